@@ -1,0 +1,1 @@
+// An engine layer with no sources yet.

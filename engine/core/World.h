@@ -1,0 +1,251 @@
+#pragma once
+// The runtime: loaded scenes, the frame loop, clocks, the shared random generator, deferred
+// destruction, frame routines and delayed calls, and the subsystems of the layers above core.
+//
+// One frame, in order: input; time; fixed steps (FixedUpdate, physics simulation, contacts);
+// Start; Update; due delayed calls and routines; tweens and timers; LateUpdate; completed scene
+// loads; deferred destruction; stored settings; rendering.
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/Random.h"
+#include "engine/core/SceneObject.h"
+
+namespace engine {
+
+// A layer above core that takes part in the frame. Phases run in ascending Order().
+class Subsystem {
+public:
+    virtual ~Subsystem() = default;
+    virtual int Order() const { return 0; }
+    virtual void OnInput() {}
+    virtual void OnFixedStep(float /*dt*/) {}
+    virtual void OnAfterUpdate() {}      // after routines: tweens, timer streams
+    virtual void OnAfterLateUpdate() {}  // scene loads and unloads completing
+    virtual void OnEndOfFrame() {}       // stored settings flush
+    virtual void OnRender() {}
+    virtual void OnQuit() {}
+    // A scene object is being destroyed (before its components go).
+    virtual void OnObjectDestroyed(SceneObject&) {}
+};
+
+struct TimeState {
+    double time = 0;              // game time
+    double unscaledTime = 0;      // real time (simulated in fixed-frame mode)
+    double fixedTime = 0;
+    float deltaTime = 0;
+    float unscaledDeltaTime = 0;
+    float timeScale = 1;
+    float fixedDeltaTime = 0.02f;
+    float maximumDeltaTime = 1.0f / 3.0f;
+    int64_t frameCount = 0;
+    bool inFixedStep = false;
+    int targetFrameRate = -1;
+    int vSyncCount = 1;
+    float smoothDeltaTime = 0;
+};
+
+class World {
+public:
+    World();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // The runtime that is current (the most recently created live one).
+    static World* Current();
+    static World& Get();  // throws std::logic_error when none exists
+
+    // ---- scenes ------------------------------------------------------------------------------
+    Scene& CreateScene(std::string name, std::string path = "");
+    Scene* activeScene() const { return activeScene_; }
+    void SetActiveScene(Scene* s);
+    const std::vector<std::unique_ptr<Scene>>& scenes() const { return scenes_; }
+    Scene* FindScene(const std::string& nameOrPath) const;
+    // Destroys every object of the scene at once and removes it.
+    void UnloadSceneImmediate(Scene& s);
+
+    SceneObject* CreateObject(std::string name, Scene* scene = nullptr);
+
+    // ---- finding -----------------------------------------------------------------------------
+    template <class T>
+    T* FindObjectOfType(bool includeInactive = false) const {
+        T* found = nullptr;
+        for (auto& s : scenes_) {
+            s->ForEachObject([&](SceneObject* o) {
+                if (!found && !o->destroyRequested() && (includeInactive || o->activeInHierarchy()))
+                    found = o->GetComponent<T>();
+            });
+            if (found) break;
+        }
+        return found;
+    }
+    template <class T>
+    std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+        std::vector<T*> out;
+        for (auto& s : scenes_)
+            s->ForEachObject([&](SceneObject* o) {
+                if (!o->destroyRequested() && (includeInactive || o->activeInHierarchy())) o->GetComponents(out);
+            });
+        return out;
+    }
+    SceneObject* Find(const std::string& name) const;  // active objects only
+    SceneObject* FindWithTag(const std::string& tag) const;
+    std::vector<SceneObject*> FindGameObjectsWithTag(const std::string& tag) const;
+
+    // ---- destruction -------------------------------------------------------------------------
+    // Deferred to the end of the frame.
+    void Destroy(SceneObject* o);
+    void Destroy(Component* c);
+    void Destroy(SceneObject* o, float delay);
+    // At once: callbacks run and references turn empty now; memory goes at the frame's
+    // destruction point, so a behaviour may destroy itself from its own callback.
+    void DestroyImmediate(SceneObject* o);
+    void DestroyImmediate(Component* c);
+
+    // ---- frame -------------------------------------------------------------------------------
+    // Runs one frame with the given real elapsed seconds.
+    void Step(float realDeltaSeconds);
+    // Fixed-frame-time mode: n frames of dt seconds each (headless, tests).
+    void RunFrames(int n, float dt = 1.0f / 60.0f);
+    // Runs frames of dt until the condition holds or maxSeconds of real time pass; true if it held.
+    bool RunUntil(const std::function<bool()>& condition, float maxSeconds, float dt = 1.0f / 60.0f);
+    void RunSeconds(float seconds, float dt = 1.0f / 60.0f);
+    // Calls OnApplicationQuit on every behaviour and OnQuit on the subsystems (once).
+    void Quit();
+    bool quitting() const { return quitting_; }
+
+    TimeState& time() { return time_; }
+    const TimeState& time() const { return time_; }
+    RandomGenerator& random() { return random_; }
+
+    // ---- subsystems --------------------------------------------------------------------------
+    template <class S>
+    S& GetSystem() {
+        if (S* s = FindSystem<S>()) return *s;
+        auto owned = std::make_unique<S>(*this);
+        S* raw = owned.get();
+        AddSystem(std::type_index(typeid(S)), std::move(owned));
+        return *raw;
+    }
+    template <class S>
+    S* FindSystem() const {
+        for (auto& e : systems_)
+            if (e.type == std::type_index(typeid(S))) return static_cast<S*>(e.system.get());
+        return nullptr;
+    }
+
+    // ---- awakening batches (scene loads and template copies) ---------------------------------
+    // While a batch is open, new behaviours wait; when the outermost batch closes they get Awake
+    // and OnEnable in creation order.
+    void BeginAwakeBatch();
+    void EndAwakeBatch();
+
+    // Runs fn as one callback boundary: an exception is logged with the object and the callback
+    // name, and the frame goes on. Returns false when it threw.
+    template <class F>
+    static bool Guard(const Object* obj, const char* callback, F&& fn) {
+        try {
+            fn();
+            return true;
+        } catch (const std::exception& e) {
+            ReportFailure(obj, callback, e.what());
+        } catch (...) {
+            ReportFailure(obj, callback, "unknown exception");
+        }
+        return false;
+    }
+    static void ReportFailure(const Object* obj, const char* callback, const char* what);
+
+    // ---- internal, for the object model -------------------------------------------------------
+    void OnBehaviourAttached(Behaviour& b);
+    void ActivateBehaviour(Behaviour& b);    // Awake if needed, then OnEnable
+    void EnableBehaviour(Behaviour& b);
+    void DisableBehaviour(Behaviour& b);
+    void StopRoutinesOf(const Behaviour& b);
+    void CancelInvokesOf(const Behaviour& b, const std::string* method);
+    bool HasInvoke(const Behaviour& b, const std::string& method) const;
+    Coroutine StartRoutine(Behaviour& owner, Routine routine);
+    void StopRoutine(const Behaviour& owner, Coroutine c);
+    void AddInvoke(Behaviour& b, const std::string& method, float delay, float rate, std::function<void()> fn);
+    void NotifyParentChanged(SceneObject& o);
+
+    int liveRoutineCount() const;
+
+private:
+    struct SystemEntry {
+        std::type_index type;
+        std::unique_ptr<Subsystem> system;
+    };
+    struct RoutineEntry;
+    struct InvokeEntry;
+    struct DelayedDestroy;
+
+    void AddSystem(std::type_index t, std::unique_ptr<Subsystem> s);
+    void RunStarts();
+    void RunList(int which);
+    void RunRoutines();
+    void RunInvokes();
+    void FlushDestroys();
+    void DestroyObjectNow(SceneObject* o);
+    void DestroyComponentNow(Component* c);
+    void CompactList(int which);
+    void AddToList(Behaviour& b, int which);
+    void RemoveFromLists(Behaviour& b);
+    bool StepRoutine(RoutineEntry& r);
+
+    TimeState time_;
+    RandomGenerator random_;
+    std::vector<std::unique_ptr<Scene>> scenes_;
+    Scene* activeScene_ = nullptr;
+    std::vector<SystemEntry> systems_;
+    std::vector<Behaviour*> lists_[3];
+    bool listDirty_[3] = {false, false, false};
+    std::vector<Ref<Behaviour>> startQueue_;
+    std::vector<Ref<Behaviour>> awakeQueue_;
+    int awakeBatch_ = 0;
+    std::vector<std::unique_ptr<RoutineEntry>> routines_;
+    unsigned long long nextRoutineId_ = 1;
+    std::vector<std::unique_ptr<InvokeEntry>> invokes_;
+    std::vector<Ref<SceneObject>> pendingObjectDestroys_;
+    std::vector<Ref<Component>> pendingComponentDestroys_;
+    std::vector<DelayedDestroy> delayedDestroys_;
+    std::vector<std::unique_ptr<Object>> graveyard_;
+    bool quitting_ = false;
+    World* previous_ = nullptr;
+    float accumulator_ = 0;
+};
+
+// Static access to the current runtime's clocks.
+namespace Time {
+inline const TimeState& State() { return World::Get().time(); }
+inline float deltaTime() {
+    auto& t = State();
+    return t.inFixedStep ? t.fixedDeltaTime : t.deltaTime;
+}
+inline float unscaledDeltaTime() { return State().unscaledDeltaTime; }
+inline float time() { return static_cast<float>(State().inFixedStep ? State().fixedTime : State().time); }
+inline float unscaledTime() { return static_cast<float>(State().unscaledTime); }
+inline float realtimeSinceStartup() { return static_cast<float>(State().unscaledTime); }
+inline float fixedDeltaTime() { return State().fixedDeltaTime; }
+inline float timeScale() { return State().timeScale; }
+// Negative values are treated as 0.
+void SetTimeScale(float s);
+inline int64_t frameCount() { return State().frameCount; }
+inline float smoothDeltaTime() { return State().smoothDeltaTime; }
+}  // namespace Time
+
+// Convenience wrappers over the current runtime.
+inline void Destroy(SceneObject* o) { World::Get().Destroy(o); }
+inline void Destroy(Component* c) { World::Get().Destroy(c); }
+inline void DestroyImmediate(SceneObject* o) { World::Get().DestroyImmediate(o); }
+inline void DestroyImmediate(Component* c) { World::Get().DestroyImmediate(c); }
+
+}  // namespace engine

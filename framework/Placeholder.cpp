@@ -1,0 +1,1 @@
+// The game library starts here; every game folder adds its sources.

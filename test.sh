@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds into build/ (or build-sanitize/ with --sanitize) and runs the
+# whole test suite through CTest.
+set -euo pipefail
+cd "$(dirname "$0")"
+./scripts/install-deps.sh
+
+BUILD_DIR=build
+CMAKE_ARGS=()
+if [ "${1:-}" = "--sanitize" ]; then
+  BUILD_DIR=build-sanitize
+  CMAKE_ARGS+=(-DBRICK_SANITIZE=ON -DBRICK_BENCH=OFF)
+  shift
+fi
+JOBS=$(nproc)
+GENERATOR=()
+command -v ninja >/dev/null && GENERATOR=(-G Ninja)
+[ -f "$BUILD_DIR/CMakeCache.txt" ] || cmake -S . -B "$BUILD_DIR" "${GENERATOR[@]}" "${CMAKE_ARGS[@]}" >/dev/null
+cmake --build "$BUILD_DIR" -j "$JOBS"
+
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export SDL_AUDIODRIVER=dummy
+# Tests that need a GL context use Mesa's software renderer through EGL.
+export SDL_VIDEODRIVER=offscreen
+ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" "$@"
