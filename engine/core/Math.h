@@ -265,6 +265,14 @@ struct Bounds {
     }
 };
 
+// A half-line from origin along a unit direction (camera picking, ray casts).
+struct Ray {
+    Vector3 origin, direction = Vector3::forward();
+    constexpr Ray() = default;
+    Ray(Vector3 o, Vector3 d) : origin(o), direction(d.normalized()) {}
+    Vector3 GetPoint(float distance) const { return origin + direction * distance; }
+};
+
 // Column-major 4x4 matrix, m[column][row].
 struct Matrix4x4 {
     float m[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};

@@ -1,0 +1,78 @@
+#include "support/TestWorld.h"
+
+using namespace engine;
+
+namespace {
+
+class FixedCounter : public Behaviour {
+public:
+    int fixed = 0, updates = 0;
+    float seenFixedDelta = 0;
+    void FixedUpdate() override {
+        ++fixed;
+        seenFixedDelta = Time::deltaTime();
+    }
+    void Update() override { ++updates; }
+};
+
+class FrameTest : public test::WorldTest {};
+
+TEST_F(FrameTest, FixedStepsFollowScaledTime) {
+    auto* c = Make()->AddComponent<FixedCounter>();
+    Seconds(1.0f);
+    EXPECT_NEAR(c->fixed, 50, 1);
+    EXPECT_FLOAT_EQ(c->seenFixedDelta, 0.02f);
+    Time::SetTimeScale(0);
+    int before = c->fixed;
+    Seconds(1.0f);
+    EXPECT_EQ(c->fixed, before) << "no physics steps while paused";
+    EXPECT_EQ(c->updates, 120) << "frames still run";
+}
+
+TEST_F(FrameTest, DeltaIsClampedAndScaled) {
+    Time::SetTimeScale(0.5f);
+    world.Step(1.0f);
+    EXPECT_FLOAT_EQ(world.time().deltaTime, 0.5f / 3.0f);
+    EXPECT_FLOAT_EQ(world.time().unscaledDeltaTime, 1.0f);
+    Time::SetTimeScale(-2);
+    EXPECT_EQ(Time::timeScale(), 0.0f);
+}
+
+TEST_F(FrameTest, TransformHierarchyKeepsWorldPose) {
+    auto* parent = Make("p");
+    parent->transform().SetPosition({10, 0, 0});
+    parent->transform().SetRotation(Quaternion::Euler(0, 90, 0));
+    auto* child = Make("c");
+    child->transform().SetPosition({10, 0, 5});
+    child->transform().SetParent(&parent->transform());
+    Vector3 lp = child->transform().localPosition();
+    EXPECT_NEAR(lp.x, -5, 1e-4);
+    EXPECT_NEAR(lp.z, 0, 1e-4);
+    parent->transform().SetPosition({0, 0, 0});
+    Vector3 wp = child->transform().position();
+    EXPECT_NEAR(wp.x, 0, 1e-4);
+    EXPECT_NEAR(wp.z, 5, 1e-4);
+    EXPECT_EQ(parent->transform().Find("c"), &child->transform());
+    EXPECT_THROW(parent->transform().GetChild(3), std::out_of_range);
+    EXPECT_THROW(parent->transform().SetParent(&child->transform()), std::invalid_argument);
+}
+
+TEST_F(FrameTest, WorldVersionGrowsWhenAParentMoves) {
+    auto* parent = Make("p");
+    auto* child = SceneObject::Create("c", &parent->transform());
+    uint64_t v = child->transform().worldVersion();
+    parent->transform().SetPosition({1, 2, 3});
+    EXPECT_GT(child->transform().worldVersion(), v);
+}
+
+TEST_F(FrameTest, UnloadingASceneDestroysItsObjects) {
+    Scene& extra = world.CreateScene("Extra");
+    auto* o = world.CreateObject("inExtra", &extra);
+    Ref<SceneObject> ref = o;
+    EXPECT_EQ(o->scene(), &extra);
+    world.UnloadSceneImmediate(extra);
+    EXPECT_FALSE(ref);
+    EXPECT_EQ(world.FindScene("Extra"), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,169 @@
+#include <string>
+#include <vector>
+
+#include "support/TestWorld.h"
+
+using namespace engine;
+
+namespace {
+
+class Runner : public Behaviour {
+public:
+    std::vector<std::string> steps;
+    bool flag = false;
+    std::shared_ptr<AsyncOperation> op;
+
+    Routine Waits() {
+        steps.push_back("begin");
+        co_await NextFrame{};
+        steps.push_back("frame");
+        co_await WaitForSeconds{0.5f};
+        steps.push_back("game");
+        co_await WaitForSecondsRealtime{0.5f};
+        steps.push_back("real");
+        co_await WaitUntil{[this] { return flag; }};
+        steps.push_back("until");
+        co_await op;
+        steps.push_back("async");
+    }
+    Routine Inner() {
+        steps.push_back("inner-begin");
+        co_await WaitForSeconds{0.1f};
+        steps.push_back("inner-end");
+    }
+    Routine Outer() {
+        steps.push_back("outer-begin");
+        co_await Inner();
+        steps.push_back("outer-end");
+    }
+    Routine Forever() {
+        for (;;) {
+            steps.push_back("tick");
+            co_await NextFrame{};
+        }
+    }
+    Routine Throws() {
+        co_await NextFrame{};
+        throw std::runtime_error("routine failed");
+    }
+};
+
+class RoutineTest : public test::WorldTest {
+protected:
+    Runner* r = Make("runner")->AddComponent<Runner>();
+};
+
+TEST_F(RoutineTest, WaitsResumeOnTheirClocks) {
+    r->op = std::make_shared<AsyncOperation>();
+    r->StartCoroutine(r->Waits());
+    EXPECT_EQ(r->steps, (std::vector<std::string>{"begin"})) << "runs at once up to its first wait";
+    Frames(1);
+    EXPECT_EQ(r->steps.back(), "frame");
+
+    // Game time stands still at time scale 0; real time does not.
+    Time::SetTimeScale(0.0f);
+    Seconds(1.0f);
+    EXPECT_EQ(r->steps.back(), "frame");
+    Time::SetTimeScale(1.0f);
+    Seconds(0.55f);
+    EXPECT_EQ(r->steps.back(), "game");
+    Time::SetTimeScale(0.0f);
+    Seconds(0.55f);
+    EXPECT_EQ(r->steps.back(), "real");
+    Time::SetTimeScale(1.0f);
+
+    Frames(3);
+    EXPECT_EQ(r->steps.back(), "real");
+    r->flag = true;
+    Frames(1);
+    EXPECT_EQ(r->steps.back(), "until");
+    Frames(2);
+    EXPECT_EQ(r->steps.back(), "until");
+    r->op->Complete();
+    Frames(1);
+    EXPECT_EQ(r->steps.back(), "async");
+    Frames(1);
+    EXPECT_EQ(world.liveRoutineCount(), 0);
+}
+
+TEST_F(RoutineTest, NestedRoutineRunsToTheEndBeforeItsParentGoesOn) {
+    r->StartCoroutine(r->Outer());
+    EXPECT_EQ(r->steps, (std::vector<std::string>{"outer-begin", "inner-begin"}));
+    Seconds(0.2f);
+    EXPECT_EQ(r->steps, (std::vector<std::string>{"outer-begin", "inner-begin", "inner-end", "outer-end"}));
+}
+
+TEST_F(RoutineTest, StopsOnDeactivationAndDestructionButNotOnDisable) {
+    r->StartCoroutine(r->Forever());
+    Frames(2);
+    size_t ticks = r->steps.size();
+    r->SetEnabled(false);
+    Frames(2);
+    EXPECT_EQ(r->steps.size(), ticks + 2) << "disabling the behaviour leaves its routines running";
+    r->SetEnabled(true);
+    r->sceneObject().SetActive(false);
+    ticks = r->steps.size();
+    Frames(3);
+    EXPECT_EQ(r->steps.size(), ticks);
+    r->sceneObject().SetActive(true);
+    Frames(3);
+    EXPECT_EQ(r->steps.size(), ticks) << "a stopped routine does not come back";
+
+    r->StartCoroutine(r->Forever());
+    world.Destroy(&r->sceneObject());
+    Frames(3);
+    EXPECT_EQ(world.liveRoutineCount(), 0);
+}
+
+TEST_F(RoutineTest, StopCoroutineByHandleAndStartOnInactiveObjectFails) {
+    Coroutine c = r->StartCoroutine(r->Forever());
+    Frames(1);
+    r->StopCoroutine(c);
+    size_t n = r->steps.size();
+    Frames(2);
+    EXPECT_EQ(r->steps.size(), n);
+
+    r->sceneObject().SetActive(false);
+    EXPECT_FALSE(r->StartCoroutine(r->Forever()));
+    EXPECT_EQ(log.errors().size(), 1u);
+}
+
+TEST_F(RoutineTest, FailingRoutineIsLoggedAndEnds) {
+    r->StartCoroutine(r->Throws());
+    Frames(2);
+    ASSERT_EQ(log.errors().size(), 1u);
+    EXPECT_NE(log.errors()[0].find("routine failed"), std::string::npos);
+    EXPECT_NE(log.errors()[0].find("runner"), std::string::npos);
+    EXPECT_EQ(world.liveRoutineCount(), 0);
+}
+
+TEST_F(RoutineTest, InvokeRunsOnGameTimeAndCancelsByName) {
+    int getUp = 0, other = 0;
+    r->Invoke("GetUp", 1.2f, [&] { ++getUp; });
+    r->Invoke("Other", 0.5f, [&] { ++other; });
+    EXPECT_TRUE(r->IsInvoking("GetUp"));
+    Seconds(1.0f);
+    EXPECT_EQ(other, 1);
+    EXPECT_EQ(getUp, 0);
+    r->CancelInvoke("GetUp");
+    EXPECT_FALSE(r->IsInvoking("GetUp"));
+    Seconds(1.0f);
+    EXPECT_EQ(getUp, 0);
+}
+
+TEST_F(RoutineTest, InvokeSurvivesDeactivationAndDiesWithTheObject) {
+    int calls = 0;
+    r->Invoke("GetToPlatform", 0.5f, [&] { ++calls; });
+    r->sceneObject().SetActive(false);
+    Seconds(0.6f);
+    EXPECT_EQ(calls, 1);
+    r->sceneObject().SetActive(true);
+    r->InvokeRepeating("WaitAndShootRay", 0.1f, 0.1f, [&] { ++calls; });
+    Seconds(0.35f);
+    EXPECT_EQ(calls, 4);
+    world.Destroy(&r->sceneObject());
+    Seconds(0.5f);
+    EXPECT_EQ(calls, 4);
+}
+
+}  // namespace
