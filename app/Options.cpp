@@ -1,0 +1,78 @@
+#include "app/Options.h"
+
+#include <charconv>
+
+namespace app {
+namespace {
+
+template <class T>
+bool ParseNumber(const std::string& s, T& out) {
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && p == s.data() + s.size();
+}
+
+}  // namespace
+
+std::string UsageLine() {
+    return "usage: brick-isles [--help] [--version] [--headless] [--frames N] [--levels N] [--seed S] "
+           "[--profile DIR] [--trace FILE] [--screenshot FILE] [--autopilot] [--debug]";
+}
+
+std::string HelpText() {
+    return UsageLine() +
+           "\n\n"
+           "  --help             show this help and exit\n"
+           "  --version          show the version and exit\n"
+           "  --headless         play without a window (the default when there is no display)\n"
+           "  --frames N         stop after N frames\n"
+           "  --levels N         headless: play N levels (default 3)\n"
+           "  --seed S           seed of the shared random generator (default 1)\n"
+           "  --profile DIR      folder of the stored settings (default: the player's data folder)\n"
+           "  --trace FILE       headless: write every raised event to FILE\n"
+           "  --screenshot FILE  write a PNG of the last rendered frame\n"
+           "  --autopilot        let the autopilot play in the player's seat\n"
+           "  --debug            show the debug overlay\n";
+}
+
+ParseResult ParseArgs(const std::vector<std::string>& args) {
+    Options o;
+    auto need = [&](size_t& i, const std::string& flag, std::string& value) -> std::string {
+        if (i + 1 >= args.size()) return flag + " needs a value";
+        value = args[++i];
+        return {};
+    };
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        std::string value, err;
+        if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--version") {
+            o.version = true;
+        } else if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--autopilot") {
+            o.autopilot = true;
+        } else if (a == "--debug") {
+            o.debugOverlay = true;
+        } else if (a == "--frames" || a == "--levels") {
+            if (!(err = need(i, a, value)).empty()) return {std::nullopt, err};
+            int n = 0;
+            if (!ParseNumber(value, n) || n < 0) return {std::nullopt, a + " takes a whole number >= 0, not '" + value + "'"};
+            (a == "--frames" ? o.frames : o.levels) = n;
+        } else if (a == "--seed") {
+            if (!(err = need(i, a, value)).empty()) return {std::nullopt, err};
+            if (!ParseNumber(value, o.seed)) return {std::nullopt, "--seed takes a whole number, not '" + value + "'"};
+        } else if (a == "--profile") {
+            if (!(err = need(i, a, o.profile)).empty()) return {std::nullopt, err};
+        } else if (a == "--trace") {
+            if (!(err = need(i, a, o.trace)).empty()) return {std::nullopt, err};
+        } else if (a == "--screenshot") {
+            if (!(err = need(i, a, o.screenshot)).empty()) return {std::nullopt, err};
+        } else {
+            return {std::nullopt, "unknown option '" + a + "'"};
+        }
+    }
+    return {o, {}};
+}
+
+}  // namespace app

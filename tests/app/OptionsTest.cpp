@@ -1,0 +1,38 @@
+#include <gtest/gtest.h>
+
+#include "app/Options.h"
+
+using app::ParseArgs;
+
+TEST(OptionsTest, ParsesEveryFlag) {
+    auto r = ParseArgs({"--headless", "--frames", "120", "--levels", "8", "--seed", "42", "--profile", "/tmp/p",
+                        "--trace", "t.jsonl", "--autopilot"});
+    ASSERT_TRUE(r.options) << r.error;
+    EXPECT_TRUE(r.options->headless);
+    EXPECT_EQ(r.options->frames, 120);
+    EXPECT_EQ(r.options->levels, 8);
+    EXPECT_EQ(r.options->seed, 42u);
+    EXPECT_EQ(r.options->profile, "/tmp/p");
+    EXPECT_EQ(r.options->trace, "t.jsonl");
+    EXPECT_TRUE(r.options->autopilot);
+}
+
+TEST(OptionsTest, RejectsBadInputWithAMessageNamingIt) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string mention;
+    };
+    const Case cases[] = {
+        {{"--bogus"}, "--bogus"},
+        {{"--frames"}, "--frames needs a value"},
+        {{"--frames", "ten"}, "ten"},
+        {{"--frames", "-3"}, "-3"},
+        {{"--seed", "1x"}, "1x"},
+        {{"--profile"}, "--profile"},
+    };
+    for (const auto& c : cases) {
+        auto r = ParseArgs(c.args);
+        EXPECT_FALSE(r.options);
+        EXPECT_NE(r.error.find(c.mention), std::string::npos) << r.error;
+    }
+}
