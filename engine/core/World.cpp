@@ -82,6 +82,7 @@ World::~World() {
     routines_.clear();
     invokes_.clear();
     graveyard_.clear();
+    pendingSystems_.clear();
     while (!systems_.empty()) systems_.pop_back();
     g_current = (saved == this) ? previous_ : saved;
 }
@@ -98,8 +99,19 @@ void World::ReportFailure(const Object* obj, const char* callback, const char* w
     LogError("Exception in " + who + "." + callback + ": " + what);
 }
 
+void World::MergePendingSystems() {
+    auto pending = std::move(pendingSystems_);
+    pendingSystems_.clear();
+    for (auto& e : pending) AddSystem(e.type, std::move(e.system));
+}
+
 void World::AddSystem(std::type_index t, std::unique_ptr<Subsystem> s) {
     int order = s->Order();
+    if (systemLoopDepth_ > 0) {
+        // A phase is walking the list: the newcomer joins when the walk ends.
+        pendingSystems_.push_back(SystemEntry{t, std::move(s)});
+        return;
+    }
     auto it = std::find_if(systems_.begin(), systems_.end(), [&](const SystemEntry& e) { return e.system->Order() > order; });
     systems_.insert(it, SystemEntry{t, std::move(s)});
 }
@@ -205,6 +217,7 @@ void World::DisableBehaviour(Behaviour& b) {
     b.live_ = false;
     RemoveFromLists(b);
     Guard(&b, "OnDisable", [&] { b.OnDisable(); });
+    ForSystems([&](Subsystem& s) { s.OnBehaviourDisabled(b); });
 }
 
 void World::AddToList(Behaviour& b, int which) {
@@ -539,7 +552,7 @@ void World::DestroyObjectNow(SceneObject* o) {
                 Guard(b, "OnDestroy", [b] { b->OnDestroy(); });
             }
     for (SceneObject* x : subtree)
-        for (auto& s : systems_) s.system->OnObjectDestroyed(*x);
+        ForSystems([&](Subsystem& s) { s.OnObjectDestroyed(*x); });
     Transform& t = o->transform();
     if (t.parent_) {
         auto& ch = t.parent_->children_;
@@ -608,7 +621,7 @@ void World::FlushDestroys() {
 void World::Step(float realDelta) {
     if (realDelta < 0.0f) realDelta = 0.0f;
     ++time_.frameCount;
-    for (auto& s : systems_) s.system->OnInput();
+    ForSystems([&](Subsystem& s) { s.OnInput(); });
 
     float dt = std::min(realDelta, time_.maximumDeltaTime) * time_.timeScale;
     time_.deltaTime = dt;
@@ -624,7 +637,7 @@ void World::Step(float realDelta) {
         time_.inFixedStep = true;
         time_.fixedTime += fixed;
         RunList(0);
-        for (auto& s : systems_) s.system->OnFixedStep(fixed);
+        ForSystems([&](Subsystem& s) { s.OnFixedStep(fixed); });
         time_.inFixedStep = false;
     }
 
@@ -632,12 +645,12 @@ void World::Step(float realDelta) {
     RunList(1);
     RunInvokes();
     RunRoutines();
-    for (auto& s : systems_) s.system->OnAfterUpdate();
+    ForSystems([&](Subsystem& s) { s.OnAfterUpdate(); });
     RunList(2);
-    for (auto& s : systems_) s.system->OnAfterLateUpdate();
+    ForSystems([&](Subsystem& s) { s.OnAfterLateUpdate(); });
     FlushDestroys();
-    for (auto& s : systems_) s.system->OnEndOfFrame();
-    for (auto& s : systems_) s.system->OnRender();
+    ForSystems([&](Subsystem& s) { s.OnEndOfFrame(); });
+    ForSystems([&](Subsystem& s) { s.OnRender(); });
 }
 
 void World::RunFrames(int n, float dt) {
@@ -666,7 +679,7 @@ void World::Quit() {
         s->ForEachObject([&](SceneObject* o) { o->GetComponents(all); });
     for (Behaviour* b : all)
         if (b->awoken_) Guard(b, "OnApplicationQuit", [b] { b->OnApplicationQuit(); });
-    for (auto& s : systems_) s.system->OnQuit();
+    ForSystems([&](Subsystem& s) { s.OnQuit(); });
 }
 
 // ---- Behaviour ----------------------------------------------------------------------------------

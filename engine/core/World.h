@@ -34,6 +34,8 @@ public:
     virtual void OnQuit() {}
     // A scene object is being destroyed (before its components go).
     virtual void OnObjectDestroyed(SceneObject&) {}
+    // A behaviour has just been disabled (after its OnDisable), also on deactivation and destruction.
+    virtual void OnBehaviourDisabled(Behaviour&) {}
 };
 
 struct TimeState {
@@ -139,6 +141,8 @@ public:
     S* FindSystem() const {
         for (auto& e : systems_)
             if (e.type == std::type_index(typeid(S))) return static_cast<S*>(e.system.get());
+        for (auto& e : pendingSystems_)
+            if (e.type == std::type_index(typeid(S))) return static_cast<S*>(e.system.get());
         return nullptr;
     }
 
@@ -189,6 +193,19 @@ private:
     struct DelayedDestroy;
 
     void AddSystem(std::type_index t, std::unique_ptr<Subsystem> s);
+    void MergePendingSystems();
+    // Walks the subsystems; one made during the walk joins afterwards (it is not visited by it).
+    template <class F>
+    void ForSystems(F&& f) {
+        struct Depth {
+            World& w;
+            explicit Depth(World& x) : w(x) { ++w.systemLoopDepth_; }
+            ~Depth() {
+                if (--w.systemLoopDepth_ == 0 && !w.pendingSystems_.empty()) w.MergePendingSystems();
+            }
+        } depth(*this);
+        for (auto& e : systems_) f(*e.system);
+    }
     void RunStarts();
     void RunList(int which);
     void RunRoutines();
@@ -206,6 +223,8 @@ private:
     std::vector<std::unique_ptr<Scene>> scenes_;
     Scene* activeScene_ = nullptr;
     std::vector<SystemEntry> systems_;
+    std::vector<SystemEntry> pendingSystems_;
+    int systemLoopDepth_ = 0;
     std::vector<Behaviour*> lists_[3];
     bool listDirty_[3] = {false, false, false};
     std::vector<Ref<Behaviour>> startQueue_;

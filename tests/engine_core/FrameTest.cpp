@@ -76,3 +76,32 @@ TEST_F(FrameTest, UnloadingASceneDestroysItsObjects) {
 }
 
 }  // namespace
+
+namespace {
+
+struct LateSystem : engine::Subsystem {
+    explicit LateSystem(engine::World&) {}
+    int afterUpdates = 0;
+    void OnAfterUpdate() override { ++afterUpdates; }
+};
+
+struct EagerSystem : engine::Subsystem {
+    explicit EagerSystem(engine::World& w) : world(w) {}
+    engine::World& world;
+    void OnAfterUpdate() override { world.GetSystem<LateSystem>(); }
+};
+
+class SystemsTest : public test::WorldTest {};
+
+TEST_F(SystemsTest, ASystemMadeDuringAPhaseJoinsAfterTheWalk) {
+    world.GetSystem<EagerSystem>();
+    Frames(1);
+    auto* late = world.FindSystem<LateSystem>();
+    ASSERT_NE(late, nullptr) << "found even while it waits to join";
+    EXPECT_EQ(late->afterUpdates, 0);
+    Frames(2);
+    EXPECT_EQ(late->afterUpdates, 2);
+    EXPECT_EQ(&world.GetSystem<LateSystem>(), late) << "never made twice";
+}
+
+}  // namespace

@@ -1,0 +1,107 @@
+#pragma once
+// Stored settings: a persistent key-value store of int, float and string values.
+//
+// Writes go to memory at once and to disk at the end of the frame in which they happened (and at
+// quit), by atomic replacement: the new state is written to "prefs.json.tmp", synced, and renamed
+// over "prefs.json", whose previous generation is kept as "prefs.json.bak". A crash at any point
+// leaves either the old or the new state on disk, never a mix.
+//
+// Loading never fails: a damaged "prefs.json" is moved aside to "prefs.json.damaged" and the
+// backup is used, then an empty store; one log line names the file and what is wrong.
+//
+// Reading a key of another type returns the caller's default and leaves the key.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "engine/core/World.h"
+
+namespace engine {
+
+enum class PrefType { None, Int, Float, String };
+
+class PrefsStore : public Subsystem {
+public:
+    static constexpr std::string_view kFileName = "prefs.json";
+
+    // On the profile folder (engine::Profile::Folder() at the time of creation).
+    explicit PrefsStore(World& world);
+    // On any folder: tools, tests, benchmarks.
+    explicit PrefsStore(std::string folder);
+    ~PrefsStore() override;  // writes what is still pending
+    PrefsStore(const PrefsStore&) = delete;
+    PrefsStore& operator=(const PrefsStore&) = delete;
+
+    void SetInt(std::string_view key, int value);
+    void SetFloat(std::string_view key, float value);
+    void SetString(std::string_view key, std::string_view value);
+    int GetInt(std::string_view key, int defaultValue = 0) const;
+    float GetFloat(std::string_view key, float defaultValue = 0.0f) const;
+    std::string GetString(std::string_view key, std::string_view defaultValue = "") const;
+    bool HasKey(std::string_view key) const;
+    PrefType TypeOf(std::string_view key) const;
+    void DeleteKey(std::string_view key);
+    void DeleteAll();
+
+    // Writes now when something changed since the last write. False when the write failed; the
+    // failure is logged once per run of failures and the changes stay pending for the next try.
+    bool Save();
+
+    bool dirty() const { return dirty_; }
+    size_t size() const { return values_.size(); }
+    const std::string& folder() const { return folder_; }
+    const std::string& filePath() const { return path_; }
+    const std::string& backupPath() const { return backupPath_; }
+    int64_t writeCount() const { return writeCount_; }
+
+    // Last in the end-of-frame phase, so that writes made by other subsystems' end-of-frame work
+    // go out in the same frame.
+    int Order() const override { return 1000; }
+    void OnEndOfFrame() override;
+    void OnQuit() override;
+
+private:
+    using Value = std::variant<int, float, std::string>;
+
+    void Load();
+    void Serialize();
+    template <class T>
+    void Set(std::string_view key, T value);
+
+    std::string folder_, path_, backupPath_, tempPath_, damagedPath_, backupDamagedPath_, backupTempPath_;
+    std::map<std::string, Value, std::less<>> values_;
+    std::string buffer_;  // reused between writes
+    bool dirty_ = false;
+    bool folderReady_ = false;
+    bool failing_ = false;
+    int64_t writeCount_ = 0;
+};
+
+// Static access for game code: the store of the current World (engine::World::Current()),
+// created on first use on the profile folder. Throws std::logic_error when no World exists.
+class Prefs {
+public:
+    static PrefsStore& Store() { return World::Get().GetSystem<PrefsStore>(); }
+
+    static void SetInt(std::string_view key, int value) { Store().SetInt(key, value); }
+    static void SetFloat(std::string_view key, float value) { Store().SetFloat(key, value); }
+    static void SetString(std::string_view key, std::string_view value) { Store().SetString(key, value); }
+    static int GetInt(std::string_view key, int defaultValue = 0) {
+        return Store().GetInt(key, defaultValue);
+    }
+    static float GetFloat(std::string_view key, float defaultValue = 0.0f) {
+        return Store().GetFloat(key, defaultValue);
+    }
+    static std::string GetString(std::string_view key, std::string_view defaultValue = "") {
+        return Store().GetString(key, defaultValue);
+    }
+    static bool HasKey(std::string_view key) { return Store().HasKey(key); }
+    static void DeleteKey(std::string_view key) { Store().DeleteKey(key); }
+    static void DeleteAll() { Store().DeleteAll(); }
+    static bool Save() { return Store().Save(); }
+};
+
+}  // namespace engine

@@ -1,0 +1,96 @@
+// A process killed while it writes its stored settings leaves the old or the new state, whole.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <random>
+#include <string>
+
+#include "PlatformFixture.h"
+#include "engine/platform/Prefs.h"
+
+namespace {
+
+using engine::PrefsStore;
+
+constexpr int kKeys = 400;
+
+std::string Filler(int generation, int key) {
+    // Long enough that a write takes a while, and different in every generation.
+    return std::string(200, static_cast<char>('a' + (generation + key) % 26)) + std::to_string(generation);
+}
+
+void WriteGeneration(PrefsStore& s, int generation) {
+    s.SetInt("generation", generation);
+    for (int k = 0; k < kKeys; ++k) {
+        std::string key = "key" + std::to_string(k);
+        s.SetInt(key + ".i", generation * 1000 + k);
+        s.SetFloat(key + ".f", static_cast<float>(generation) + k * 0.25f);
+        s.SetString(key + ".s", Filler(generation, k));
+    }
+}
+
+// Empty when the store holds exactly one generation's state; otherwise what is off.
+std::string CheckWhole(const PrefsStore& s, int generation) {
+    if (s.size() != 1 + 3 * kKeys) return "has " + std::to_string(s.size()) + " keys";
+    for (int k = 0; k < kKeys; ++k) {
+        std::string key = "key" + std::to_string(k);
+        if (s.GetInt(key + ".i", -1) != generation * 1000 + k ||
+            s.GetFloat(key + ".f", -1) != static_cast<float>(generation) + k * 0.25f ||
+            s.GetString(key + ".s") != Filler(generation, k))
+            return key + " is not from generation " + std::to_string(generation);
+    }
+    return "";
+}
+
+[[noreturn]] void RunWriter(const std::string& folder) {
+    engine::SetConsoleLogging(false);
+    PrefsStore s(folder);
+    for (int g = s.GetInt("generation") + 1;; ++g) {
+        WriteGeneration(s, g);
+        if (!s.Save()) _exit(3);
+    }
+}
+
+TEST(PrefsCrash, KilledWriterLeavesTheOldOrTheNewStateNeverATornOne) {
+    test::TempFolder dir;
+    engine::LogCapture log;
+    {
+        PrefsStore s(dir.path);
+        WriteGeneration(s, 0);
+        ASSERT_TRUE(s.Save());
+    }
+
+    std::mt19937 rng(20240611);
+    std::uniform_int_distribution<int> delayMicros(0, 30000);
+    int last = 0;
+    int advanced = 0;
+    for (int round = 0; round < 60; ++round) {
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) RunWriter(dir.path);
+
+        timespec pause{0, delayMicros(rng) * 1000L};
+        nanosleep(&pause, nullptr);
+        kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself, status " << status;
+
+        PrefsStore s(dir.path);
+        int generation = s.GetInt("generation", -1);
+        ASSERT_GE(generation, last) << "round " << round << " went back in time";
+        std::string problem = CheckWhole(s, generation);
+        ASSERT_EQ(problem, "") << "round " << round << ": the store " << problem;
+        if (generation > last) ++advanced;
+        last = generation;
+    }
+    // The kills must have landed after some writes, or nothing was tested.
+    EXPECT_GT(advanced, 10);
+    EXPECT_TRUE(log.errors().empty()) << log.errors().front();
+}
+
+}  // namespace
