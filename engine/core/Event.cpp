@@ -22,7 +22,9 @@ using Table = std::map<std::string, std::map<std::string, EventMethod>>;
 Table& Methods() {
     static Table t = [] {
         Table init;
-        init[""]["SetActive"] = [](Component& c, const PersistentCall& call) { c.sceneObject().SetActive(call.boolValue); };
+        init[""]["SetActive"] = [](Component& c, const PersistentCall& call) {
+            c.sceneObject().SetActive(call.boolValue);
+        };
         init[""]["SetEnabled"] = [](Component& c, const PersistentCall& call) {
             auto* b = dynamic_cast<Behaviour*>(&c);
             if (!b) throw std::invalid_argument("SetEnabled: " + c.ToString() + " is not a behaviour");
@@ -82,7 +84,9 @@ void Event::Invoke() {
         if (!target)
             throw MissingReference("Event: the target of persistent call '" + call.method + "' is missing");
         const EventMethod* fn = FindEventMethod(*target, call.method);
-        if (!fn) throw std::invalid_argument("Event: " + target->ToString() + " has no method '" + call.method + "'");
+        if (!fn)
+            throw std::invalid_argument("Event: " + target->ToString() + " has no method '" + call.method +
+                                        "'");
         (*fn)(*target, call);
     }
     struct Depth {

@@ -1,0 +1,36 @@
+#include "engine/render/RenderScene.h"
+
+#include <algorithm>
+
+namespace engine {
+
+namespace {
+template <class T>
+void AddUnique(std::vector<T*>& list, T* x) {
+    if (std::find(list.begin(), list.end(), x) == list.end()) list.push_back(x);
+}
+template <class T>
+void Erase(std::vector<T*>& list, T* x) {
+    auto it = std::find(list.begin(), list.end(), x);
+    if (it != list.end()) list.erase(it);  // keeps enable order
+}
+}  // namespace
+
+void RenderScene::Add(Camera* c) {
+    AddUnique(cameras_, c);
+    ++version_;
+}
+void RenderScene::Remove(Camera* c) {
+    Erase(cameras_, c);
+    ++version_;
+}
+void RenderScene::Add(Renderer* r) {
+    AddUnique(renderers_, r);
+    ++version_;
+}
+void RenderScene::Remove(Renderer* r) {
+    Erase(renderers_, r);
+    ++version_;
+}
+
+}  // namespace engine
