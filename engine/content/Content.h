@@ -1,0 +1,66 @@
+#pragma once
+// Authored content on disk: the content root, safe relative paths inside it, and the build list.
+//
+// File formats (strict JSON; every key not listed here is an error):
+//
+// Scene "scenes/Level01.scene.json":      {"objects": [ <object>, ... ]}   root objects in order
+// Template "templates/Brick.template.json": {"root": <object>}
+// Data asset "assets/Pool.asset.json":     {"type": "RegisteredName", <fields>}
+// Build list "build.json":                 {"scenes": ["scenes/ManagerScene.scene.json", ...]}
+//
+// <object>:
+//   {"id": "local id",                 optional; unique in the file, target of {"ref": ...}
+//    "name": "Bridge",                 default "New Object"
+//    "tag": "Bridge", "layer": 3, "active": true,
+//    "position": [x, y, z], "rotation": [ex, ey, ez] (local Euler degrees), "scale": [x, y, z],
+//    "components": [ {"type": "RegisteredName", "id": "local id", "enabled": true, <fields>} ],
+//    "children": [ <object>, ... ]}
+//   "enabled" is accepted on behaviours only.
+//
+// Template instance (in place of an <object>):
+//   {"template": "templates/Brick.template.json", "id": "b1",
+//    "name", "tag", "layer", "active", "position", "rotation", "scale"   the instance root's own,
+//    "overrides": { "<path below the instance root, \"\" for the root>": {
+//         "name", "tag", "layer", "active", "position", "rotation", "scale",
+//         "components": { "<component type name or the template's component id>": {<fields>} } } }}
+//
+// Field values (absent fields keep their code defaults):
+//   bool true/false; int a JSON integer; float a number or "Infinity" / "-Infinity" / "NaN";
+//   string; enum the value's name; Vector2/3/4 [x, y(, z(, w))]; rotation [ex, ey, ez] in Euler
+//   degrees or [x, y, z, w]; colour [r, g, b(, a)] or "#RRGGBB(AA)"; rectangle [x, y, w, h];
+//   layer mask an integer or a list of layer numbers [0, 4]; curve a list of keys
+//   [time, value(, inTangent, outTangent)]; list a JSON array; nested record a JSON object.
+//   References: null; {"ref": "localId"} (an object or component of this file; a component field
+//   given an object id takes that object's first component of the field's type; "path": "a/b"
+//   goes on to a descendant); {"asset": "assets/x.asset.json"}; {"template": "templates/x.template.json"}
+//   (the template itself, ready to be copied with Instantiate).
+//
+// Content paths are relative to the content root, '/' separated, and may not leave it.
+
+#include <string>
+#include <vector>
+
+#include "engine/content/ContentError.h"
+
+namespace engine::Content {
+
+// Default: the source tree's content folder.
+void SetRoot(std::string directory);
+const std::string& Root();
+
+// Checks and tidies a content path ("./a//b" -> "a/b"); throws ContentError for an empty path,
+// an absolute one, one with ".." or one that resolves outside the root through a link.
+std::string NormalizePath(const std::string& path);
+// The file system path of a content path (after NormalizePath).
+std::string FullPath(const std::string& path);
+bool Exists(const std::string& path);
+// Whole file as text; throws ContentError naming the file when it cannot be read.
+std::string ReadText(const std::string& path);
+
+// "scenes/Level03.scene.json" -> "Level03": the file name without any extension.
+std::string SceneNameFromPath(const std::string& path);
+
+// The scenes of "build.json" in order (build index = position). A missing file is an empty list.
+std::vector<std::string> ReadBuildList();
+
+}  // namespace engine::Content
