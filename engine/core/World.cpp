@@ -302,6 +302,14 @@ void World::EndAwakeBatch() {
 }
 
 void World::NotifyParentChanged(SceneObject& o) {
+    // Most reparenting happens to fresh copies whose behaviours have not woken yet: skip those
+    // without building a list.
+    bool anyAwake = false;
+    Scene::VisitTree(&o.transform(), [&](SceneObject* x) {
+        for (auto& c : x->components_)
+            if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && b->awoken_) anyAwake = true;
+    });
+    if (!anyAwake) return;
     std::vector<SceneObject*> subtree;
     Scene::VisitTree(&o.transform(), [&](SceneObject* x) { subtree.push_back(x); });
     for (SceneObject* x : subtree)
