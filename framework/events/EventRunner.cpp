@@ -1,0 +1,101 @@
+#include "framework/events/EventRunner.h"
+
+#include "engine/core/World.h"
+#include "engine/platform/Prefs.h"
+#include "framework/events/EventManager.h"
+#include "framework/managers/MainManager.h"
+
+namespace Tandrix::Managers::Events {
+
+namespace {
+void Raise(EventTypes type, EventArgs* args = nullptr) {
+    if (EventManager* bus = EventRunner::Bus()) bus->InvokeEvent(type, args);
+}
+}  // namespace
+
+EventManager* EventRunner::Bus() {
+    // Looking must not create a root manager (and start the game) as a side effect of a raise.
+    if (!engine::World::Current()) return nullptr;
+    MainManager* root = MainManager::Existing();
+    return root ? root->EventManager() : nullptr;
+}
+
+void EventRunner::LevelStart() {
+    EventManager* bus = Bus();
+    if (!bus) return;
+    IntArgs args(engine::Prefs::GetInt("Level", 0));
+    bus->InvokeEvent(EventTypes::LevelStart, &args);
+}
+
+void EventRunner::LevelFail() {
+    Raise(EventTypes::LevelFail);
+}
+void EventRunner::LevelSuccess() {
+    Raise(EventTypes::LevelSuccess);
+}
+void EventRunner::LevelRestart() {
+    Raise(EventTypes::LevelRestart);
+}
+void EventRunner::LevelFinish() {
+    Raise(EventTypes::LevelFinish);
+}
+
+void EventRunner::ChangeVibMode(bool vibModeOn) {
+    BoolArgs args(vibModeOn);
+    Raise(EventTypes::VibrationChange, &args);
+}
+
+void EventRunner::EarnCurrency(int32_t currencyId, int32_t amount, bool addIncrementally) {
+    CurrencyArgs args(currencyId, amount, addIncrementally);
+    Raise(EventTypes::CurrencyEarned, &args);
+}
+
+void EventRunner::CastleCrash() {
+    Raise(EventTypes::CastleCrash);
+}
+
+void EventRunner::LoadSceneStart(bool levelFinish) {
+    BoolArgs args(levelFinish);
+    Raise(EventTypes::LoadSceneStart, &args);
+}
+
+void EventRunner::LoadSceneFinish() {
+    Raise(EventTypes::LoadSceneFinish);
+}
+
+void EventRunner::Stationary(Vector3Args* args) {
+    if (EventManager* bus = Bus()) bus->RunOnStationary(args);
+}
+
+void EventRunner::HoldStart(Vector3Args* args) {
+    Raise(EventTypes::OnHoldStart, args);
+}
+void EventRunner::HoldFinish(Vector3Args* args) {
+    Raise(EventTypes::OnHoldFinish, args);
+}
+void EventRunner::TowerDetroyed(EnemyTypeArgs* args) {
+    Raise(EventTypes::TowerDestroyed, args);
+}
+void EventRunner::Blackout() {
+    Raise(EventTypes::Blackout);
+}
+void EventRunner::Colorize() {
+    Raise(EventTypes::Colorize);
+}
+void EventRunner::CheckWays() {
+    Raise(EventTypes::CheckWays);
+}
+void EventRunner::HealStarted() {
+    Raise(EventTypes::HealStart);
+}
+void EventRunner::HealDone() {
+    Raise(EventTypes::Healdone);
+}
+void EventRunner::BridgeView(IntArgs* args) {
+    Raise(EventTypes::BridgeView, args);
+}
+void EventRunner::ResetCollision(CollisionArgs* args) {
+    Raise(EventTypes::ResetCollision, args);
+}
+
+}  // namespace Tandrix::Managers::Events

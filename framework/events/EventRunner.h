@@ -1,0 +1,41 @@
+#pragma once
+// Raise helpers over the root manager's bus, so that callers need not build argument records.
+// Each takes the bus at the moment of the call; before the bus exists a raise does nothing.
+
+#include <cstdint>
+
+#include "framework/events/EventArgs.h"
+
+namespace Tandrix::Managers::Events {
+
+class EventManager;
+
+class EventRunner {
+public:
+    // The root manager's bus, or nullptr before it exists.
+    static EventManager* Bus();
+
+    static void LevelStart();  // IntArgs with the stored "Level"
+    static void LevelFail();
+    static void LevelSuccess();
+    static void LevelRestart();
+    static void LevelFinish();
+    static void ChangeVibMode(bool vibModeOn);
+    static void EarnCurrency(int32_t currencyId, int32_t amount, bool addIncrementally);
+    static void CastleCrash();
+    static void LoadSceneStart(bool levelFinish);
+    static void LoadSceneFinish();
+    static void Stationary(Vector3Args* args);
+    static void HoldStart(Vector3Args* args);
+    static void HoldFinish(Vector3Args* args);
+    static void TowerDetroyed(EnemyTypeArgs* args);
+    static void Blackout();
+    static void Colorize();
+    static void CheckWays();
+    static void HealStarted();
+    static void HealDone();
+    static void BridgeView(IntArgs* args);
+    static void ResetCollision(CollisionArgs* args);
+};
+
+}  // namespace Tandrix::Managers::Events
