@@ -1,0 +1,274 @@
+#include <gtest/gtest.h>
+
+#include "PhysicsFixture.h"
+
+using namespace engine;
+
+namespace test {
+namespace {
+
+// A box resting on a floor: begin once, continue once per step, end once when lifted away.
+TEST_F(PhysicsTest, CollisionBeginsContinuesEveryStepAndEnds) {
+    auto* floor = Box("Floor", {0, -0.5f, 0}, {10, 1, 10});
+    auto* box = Box("Crate", {0, 0.5f, 0}, {1, 1, 1});
+    Body(box);
+    auto* onBox = Record(box);
+    auto* onFloor = Record(floor);
+    Steps(10);
+    ASSERT_FALSE(onBox->log.empty());
+    EXPECT_EQ(onBox->log.front().rfind("CollisionEnter Floor", 0), 0u) << onBox->log.front();
+    EXPECT_EQ(onBox->Count("CollisionEnter"), 1);
+    // Every step after the first touch continues, exactly once.
+    std::vector<long> stays;
+    for (auto& l : onBox->log)
+        if (l.rfind("CollisionStay", 0) == 0) stays.push_back(std::stol(l.substr(l.find('@') + 1)));
+    ASSERT_GE(stays.size(), 8u);
+    for (size_t i = 1; i < stays.size(); ++i) EXPECT_EQ(stays[i], stays[i - 1] + 1);
+    // The floor hears the same story about the crate.
+    EXPECT_EQ(onFloor->Count("CollisionEnter Crate"), 1);
+    EXPECT_EQ(onFloor->Count("CollisionStay Crate"), onBox->Count("CollisionStay"));
+
+    box->transform().SetPosition({0, 5, 0});
+    Steps(1);
+    EXPECT_EQ(onBox->Count("CollisionExit Floor"), 1);
+    EXPECT_EQ(onFloor->Count("CollisionExit Crate"), 1);
+    EXPECT_EQ(onBox->log.back().rfind("CollisionExit", 0), 0u);
+    Steps(3);
+    EXPECT_EQ(onBox->Count("CollisionExit"), 1);
+    EXPECT_EQ(physics().touchingPairCount(), 0);
+}
+
+TEST_F(PhysicsTest, CollisionRecordDescribesTheOtherSide) {
+    Box("Floor", {0, -0.5f, 0}, {10, 1, 10});
+    auto* ball = Make("Ball");
+    ball->transform().SetPosition({0, 2, 0});
+    ball->AddComponent<SphereCollider>();
+    auto* rb = ball->AddComponent<Rigidbody>();
+    auto* rec = Record(rb);
+    Steps(60);
+    ASSERT_EQ(rec->collisions.size(), 1u);
+    const Collision& c = rec->collisions[0];
+    EXPECT_EQ(c.gameObject->name, "Floor");
+    EXPECT_FALSE(c.rigidbody);
+    ASSERT_GT(c.contactCount(), 0);
+    EXPECT_NEAR(c.GetContact(0).normal.y, 1.0f, 1e-3f);  // from the floor towards the ball
+    EXPECT_NEAR(c.GetContact(0).point.y, 0.0f, 0.05f);
+    EXPECT_GT(c.relativeVelocity.y, 0.1f);  // the floor comes up at the falling ball
+    EXPECT_THROW(c.GetContact(c.contactCount()), std::out_of_range);
+}
+
+// A kinematic mover carried through a trigger volume by its transform.
+TEST_F(PhysicsTest, TriggerEnterStayExitForKinematicMover) {
+    auto* zone = Box("Zone", {0, 0, 0}, {2, 2, 2}, true);
+    auto* mover = Box("Mover", {-5, 0, 0}, {0.5f, 0.5f, 0.5f});
+    Body(mover)->SetIsKinematic(true);
+    auto* onMover = Record(mover);
+    auto* onZone = Record(zone);
+    Steps(2);
+    EXPECT_TRUE(onMover->log.empty());
+    mover->transform().SetPosition({0, 0, 0});
+    Steps(4);
+    EXPECT_EQ(onMover->Count("TriggerEnter Zone"), 1);
+    EXPECT_EQ(onMover->Count("TriggerStay Zone"), 3);
+    EXPECT_EQ(onZone->Count("TriggerEnter Mover"), 1);
+    EXPECT_EQ(onZone->Count("TriggerStay Mover"), 3);
+    EXPECT_EQ(onMover->Count("Collision"), 0);  // triggers never collide
+    mover->transform().SetPosition({5, 0, 0});
+    Steps(2);
+    EXPECT_EQ(onMover->Count("TriggerExit Zone"), 1);
+    EXPECT_EQ(onZone->Count("TriggerExit Mover"), 1);
+}
+
+TEST_F(PhysicsTest, StaticTriggerAndStaticColliderDoNotTouch) {
+    auto* zone = Box("Zone", {0, 0, 0}, {2, 2, 2}, true);
+    Box("Wall", {0, 0, 0}, {1, 1, 1});
+    auto* rec = Record(zone);
+    Steps(3);
+    EXPECT_TRUE(rec->log.empty());
+}
+
+// Colliders on child objects: the child's behaviours and the body's behaviours both hear it.
+TEST_F(PhysicsTest, ChildColliderReportsToItsObjectAndToTheBody) {
+    Box("Floor", {0, -0.5f, 0}, {10, 1, 10});
+    auto* root = Make("Cart");
+    root->transform().SetPosition({0, 1.0f, 0});
+    auto* rb = root->AddComponent<Rigidbody>();
+    auto* wheel = SceneObject::Create("Wheel", &root->transform());
+    wheel->transform().SetLocalPosition({0, -0.5f, 0});
+    auto* wc = wheel->AddComponent<SphereCollider>();
+    wc->SetRadius(0.25f);
+    auto* sensor = SceneObject::Create("Sensor", &root->transform());
+    auto* sc = sensor->AddComponent<BoxCollider>();
+    sc->SetIsTrigger(true);
+    sc->SetSize({3, 3, 3});
+    auto* onRoot = Record(rb);
+    auto* onWheel = Record(wc);
+    Steps(40);
+    EXPECT_EQ(wc->attachedRigidbody(), rb);
+    EXPECT_EQ(sc->attachedRigidbody(), rb);
+    EXPECT_EQ(onWheel->Count("CollisionEnter Floor"), 1);
+    EXPECT_EQ(onRoot->Count("CollisionEnter Floor"), 1);
+    EXPECT_EQ(onRoot->Count("TriggerEnter Floor"), 1);  // the sensor rides on the body
+    EXPECT_EQ(onWheel->Count("Trigger"), 0);
+    // The wheel holds the cart up: its bottom rests on the floor.
+    EXPECT_NEAR(root->transform().position().y, 0.75f, 0.05f);
+}
+
+TEST_F(PhysicsTest, IgnoredPairNeverTouchesAndUnignoringRestoresIt) {
+    auto* floor = Box("Floor", {0, -0.5f, 0}, {10, 1, 10});
+    auto* box = Box("Crate", {0, 2, 0}, {1, 1, 1});
+    Body(box);
+    auto* rec = Record(box);
+    Physics::IgnoreCollision(*box, *floor);
+    EXPECT_TRUE(Physics::GetIgnoreCollision(*floor, *box));
+    Steps(40);
+    EXPECT_TRUE(rec->log.empty());
+    EXPECT_LT(box->transform().position().y, -1.0f);  // fell through
+
+    box->transform().SetPosition({0, 2, 0});
+    Physics::IgnoreCollision(*box, *floor, false);
+    EXPECT_FALSE(Physics::GetIgnoreCollision(*box, *floor));
+    box->attachedRigidbody()->SetVelocity(Vector3::zero());
+    Steps(60);
+    EXPECT_EQ(rec->Count("CollisionEnter Floor"), 1);
+    EXPECT_NEAR(box->transform().position().y, 0.5f, 0.05f);
+
+    // Ignoring a pair that touches now ends it at the next step, and it stays ended.
+    Physics::IgnoreCollision(*floor, *box, true);
+    Steps(1);
+    EXPECT_EQ(rec->Count("CollisionExit Floor"), 1);
+    int before = static_cast<int>(rec->log.size());
+    Steps(5);
+    EXPECT_EQ(static_cast<int>(rec->log.size()), before);
+}
+
+TEST_F(PhysicsTest, IgnoringAChildColliderOfACompoundBody) {
+    auto* floor = Box("Floor", {0, -0.5f, 0}, {10, 1, 10});
+    auto* root = Make("Cart");
+    root->transform().SetPosition({0, 2, 0});
+    auto* rb = root->AddComponent<Rigidbody>();
+    auto* a = SceneObject::Create("A", &root->transform())->AddComponent<BoxCollider>();
+    auto* b = SceneObject::Create("B", &root->transform())->AddComponent<BoxCollider>();
+    a->transform().SetLocalPosition({-1, 0, 0});
+    b->transform().SetLocalPosition({1, 0, 0});
+    Physics::IgnoreCollision(*a, *floor);
+    Physics::IgnoreCollision(*b, *floor);
+    auto* rec = Record(rb);
+    Steps(40);
+    EXPECT_TRUE(rec->log.empty());
+    EXPECT_LT(root->transform().position().y, 0.0f);
+}
+
+TEST_F(PhysicsTest, LayerMatrixStopsContacts) {
+    auto* floor = Box("Floor", {0, -0.5f, 0}, {10, 1, 10});
+    floor->sceneObject().layer = 8;
+    auto* box = Box("Crate", {0, 1, 0}, {1, 1, 1});
+    box->sceneObject().layer = 9;
+    Body(box);
+    Physics::IgnoreLayerCollision(8, 9);
+    EXPECT_TRUE(Physics::GetIgnoreLayerCollision(9, 8));
+    EXPECT_FALSE(Physics::GetIgnoreLayerCollision(8, 8));
+    Steps(40);
+    EXPECT_LT(box->transform().position().y, -1.0f);
+    EXPECT_THROW(Physics::IgnoreLayerCollision(32, 1), std::out_of_range);
+    EXPECT_THROW(Physics::GetIgnoreLayerCollision(-1, 1), std::out_of_range);
+}
+
+// The surviving side hears the end when the other collider goes; nothing touches freed memory.
+TEST_F(PhysicsTest, DeactivatedOrDestroyedColliderEndsItsPairs) {
+    struct Case {
+        const char* name;
+        int how;  // 0 deactivate object, 1 disable collider, 2 destroy at once, 3 destroy at frame end
+    };
+    for (Case k :
+         {Case{"deactivate", 0}, Case{"disable", 1}, Case{"destroy now", 2}, Case{"destroy later", 3}}) {
+        SCOPED_TRACE(k.name);
+        World w;
+        auto* zone = w.CreateObject("Zone");
+        auto* zc = zone->AddComponent<BoxCollider>();
+        zc->SetIsTrigger(true);
+        zc->SetSize({4, 4, 4});
+        auto* onZone = zone->AddComponent<ContactRecorder>();
+        auto* mover = w.CreateObject("Mover");
+        auto* mc = mover->AddComponent<SphereCollider>();
+        mover->AddComponent<Rigidbody>()->SetIsKinematic(true);
+        auto* onMover = mover->AddComponent<ContactRecorder>();
+        auto* sibling = mover->AddComponent<ContactRecorder>();
+        w.RunFrames(3, 0.02f);
+        ASSERT_EQ(onZone->Count("TriggerEnter Mover"), 1);
+        switch (k.how) {
+            case 0:
+                mover->SetActive(false);
+                break;
+            case 1:
+                mc->SetEnabled(false);
+                break;
+            case 2:
+                w.DestroyImmediate(mover);
+                break;
+            default:
+                w.Destroy(mover);
+                break;
+        }
+        if (k.how != 3) {
+            EXPECT_EQ(onZone->Count("TriggerExit Mover"), 1);
+        }
+        w.RunFrames(3, 0.02f);
+        EXPECT_EQ(onZone->Count("TriggerExit Mover"), 1);
+        EXPECT_EQ(w.GetSystem<PhysicsWorld>().touchingPairCount(), 0);
+        if (k.how == 1) {
+            // Only the collider went: the rest of its object still hears the end.
+            EXPECT_EQ(sibling->Count("TriggerExit Zone"), 1);
+        } else if (k.how == 0) {
+            EXPECT_EQ(onMover->Count("TriggerExit"), 0);
+        }
+    }
+}
+
+// A callback that destroys both objects of the pair it is told about.
+class Wrecker : public Behaviour {
+public:
+    static inline int enters = 0;
+    void OnTriggerEnter(Collider& other) override {
+        ++enters;
+        World::Get().DestroyImmediate(&other.sceneObject());
+        World::Get().DestroyImmediate(&sceneObject());
+    }
+};
+
+TEST_F(PhysicsTest, CallbackMayDestroyBothObjects) {
+    Wrecker::enters = 0;
+    auto* zone = Box("Zone", {0, 0, 0}, {4, 4, 4}, true);
+    zone->sceneObject().AddComponent<Wrecker>();
+    auto* a = Box("A", {0, 0, 0}, {1, 1, 1});
+    Body(a)->SetIsKinematic(true);
+    auto* b = Box("B", {0.2f, 0, 0}, {1, 1, 1});
+    Body(b)->SetIsKinematic(true);
+    auto* onB = Record(b);
+    Steps(3);
+    EXPECT_EQ(Wrecker::enters, 1);
+    // B either never heard of the zone or heard it come and go.
+    EXPECT_EQ(onB->Count("TriggerEnter Zone"), onB->Count("TriggerExit Zone"));
+    EXPECT_EQ(onB->Count("TriggerStay"), 0);
+    EXPECT_EQ(physics().touchingPairCount(), 0);
+    Steps(3);
+    EXPECT_EQ(Wrecker::enters, 1);
+}
+
+TEST_F(PhysicsTest, TogglingTriggerTurnsCollisionIntoTriggerContact) {
+    auto* floor = Box("Floor", {0, -0.5f, 0}, {10, 1, 10});
+    auto* box = Box("Crate", {0, 0.5f, 0}, {1, 1, 1});
+    Body(box)->SetIsKinematic(false);
+    auto* rec = Record(box);
+    Steps(5);
+    ASSERT_EQ(rec->Count("CollisionEnter Floor"), 1);
+    floor->SetIsTrigger(true);
+    box->attachedRigidbody()->SetUseGravity(false);
+    box->attachedRigidbody()->SetVelocity(Vector3::zero());
+    Steps(2);
+    EXPECT_EQ(rec->Count("CollisionExit Floor"), 1);
+    EXPECT_EQ(rec->Count("TriggerEnter Floor"), 1);
+}
+
+}  // namespace
+}  // namespace test
