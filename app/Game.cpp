@@ -1,18 +1,54 @@
 #include "app/Game.h"
 
 #include <cstdio>
+#include <cstdlib>
 
+#include "app/Registration.h"
+#include "engine/content/Content.h"
+#include "engine/content/ContentError.h"
+#include "engine/content/SceneManager.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/platform/Prefs.h"
+#include "engine/platform/Profile.h"
 
 namespace app {
+namespace {
+
+bool HasDisplay() {
+    const char* x = std::getenv("DISPLAY");
+    const char* w = std::getenv("WAYLAND_DISPLAY");
+    return (x && *x) || (w && *w);
+}
+
+}  // namespace
 
 int RunGame(const Options& options) {
+    if (!options.profile.empty()) engine::Profile::SetFolder(options.profile);
+    RegisterAllTypes();
+
     engine::World world;
     world.random().InitState(options.seed);
-    int frames = options.frames >= 0 ? options.frames : 120;
-    world.RunFrames(frames);
-    engine::Log("brick-isles: ran " + std::to_string(frames) + " frames");
+
+    bool headless = options.headless || !HasDisplay();
+    if (!headless) engine::Log("brick-isles: the window is not built yet; playing headless");
+
+    try {
+        // The manager scene boots everything else: the root manager waits for the SDK, starts
+        // the managers and loads the level loader.
+        engine::SceneManager::Get().LoadSceneNow("ManagerScene");
+    } catch (const engine::ContentError& e) {
+        std::fprintf(stderr, "brick-isles: %s\n", e.what());
+        return 1;
+    }
+
+    const float frameTime = 1.0f / 60.0f;
+    int frames = options.frames >= 0 ? options.frames : 600;
+    world.RunFrames(frames, frameTime);
+    world.Quit();
+    engine::Log("brick-isles: ran " + std::to_string(frames) + " frames, " +
+                std::to_string(world.time().time) + " s of game time, " + std::to_string(engine::ErrorCount()) +
+                " errors logged");
     return 0;
 }
 
