@@ -1,0 +1,6 @@
+#pragma once
+// Registers the UI components and enumerations under their content names (idempotent).
+
+namespace engine {
+void RegisterUiTypes();
+}
