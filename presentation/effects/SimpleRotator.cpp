@@ -1,0 +1,15 @@
+#include "presentation/effects/SimpleRotator.h"
+
+#include "engine/core/World.h"
+
+namespace Tandrix::Utility {
+
+void SimpleRotator::Reflect(engine::FieldVisitor& v) {
+    v.Field("rotationSpeed", rotationSpeed);
+}
+
+void SimpleRotator::Update() {
+    transform().Rotate(rotationSpeed * engine::Time::deltaTime(), engine::Transform::Space::Self);
+}
+
+}  // namespace Tandrix::Utility

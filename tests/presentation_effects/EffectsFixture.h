@@ -1,0 +1,53 @@
+#pragma once
+// A test world with a temporary profile and a root manager whose event bus is up, plus helpers
+// to build effect objects whose fields are set before they wake.
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "engine/platform/Profile.h"
+#include "framework/managers/MainManager.h"
+#include "support/TestWorld.h"
+
+namespace fxtest {
+
+// Outlives the world, which writes its analytics and settings files into the folder.
+struct TempProfile {
+    TempProfile() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "effects-test-XXXXXX").string();
+        folder = mkdtemp(pattern.data()) ? pattern : std::string();
+        engine::Profile::SetFolder(folder);
+    }
+    ~TempProfile() {
+        engine::Profile::ClearFolder();
+        std::error_code ec;
+        if (!folder.empty()) std::filesystem::remove_all(folder, ec);
+    }
+    std::string folder;
+};
+
+class EffectsTest : public TempProfile, public test::WorldTest {
+protected:
+    // The root manager starts at once (the stand-in SDK is ready immediately) and makes the bus.
+    Tandrix::Managers::Events::EventManager& Bus() {
+        if (!root) root = Make("Main")->AddComponent<Tandrix::Managers::MainManager>();
+        return *root->EventManager();
+    }
+
+    // Adds T to a new object, lets setUp fill its fields, then wakes it.
+    template <class T>
+    T* Spawn(const std::string& name, const std::function<void(T&)>& setUp = {}) {
+        engine::SceneObject* o = Make(name);
+        o->SetActive(false);
+        T* t = o->AddComponent<T>();
+        if (setUp) setUp(*t);
+        o->SetActive(true);
+        return t;
+    }
+
+    Tandrix::Managers::MainManager* root = nullptr;
+};
+
+}  // namespace fxtest
