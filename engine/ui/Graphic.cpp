@@ -35,7 +35,7 @@ bool Graphic::Raycast(Vector2 screenPoint) const {
 void Image::Reflect(FieldVisitor& v) {
     Graphic::Reflect(v);
     v.Field("sprite", sprite);
-    v.Field("type", type);
+    v.Field("imageType", type);  // "type" names the component in content files
     v.Field("fillMethod", fillMethod);
     v.Field("fillAmount", fillAmount_);
     v.Field("fillOrigin", fillOrigin);

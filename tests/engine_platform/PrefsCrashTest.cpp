@@ -46,12 +46,16 @@ std::string CheckWhole(const PrefsStore& s, int generation) {
     return "";
 }
 
-[[noreturn]] void RunWriter(const std::string& folder) {
+// Tells the parent after every whole save, so that the kill lands during a later write however
+// slow the build (sanitizers) makes start-up.
+[[noreturn]] void RunWriter(const std::string& folder, int savedFd) {
     engine::SetConsoleLogging(false);
     PrefsStore s(folder);
     for (int g = s.GetInt("generation") + 1;; ++g) {
         WriteGeneration(s, g);
         if (!s.Save()) _exit(3);
+        char c = 1;
+        if (write(savedFd, &c, 1) != 1) _exit(4);
     }
 }
 
@@ -69,15 +73,24 @@ TEST(PrefsCrash, KilledWriterLeavesTheOldOrTheNewStateNeverATornOne) {
     int last = 0;
     int advanced = 0;
     for (int round = 0; round < 60; ++round) {
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
         pid_t child = fork();
         ASSERT_GE(child, 0);
-        if (child == 0) RunWriter(dir.path);
+        if (child == 0) {
+            close(fds[0]);
+            RunWriter(dir.path, fds[1]);
+        }
+        close(fds[1]);
+        char c = 0;
+        ASSERT_EQ(read(fds[0], &c, 1), 1) << "the writer never finished a save";
 
         timespec pause{0, delayMicros(rng) * 1000L};
         nanosleep(&pause, nullptr);
         kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
+        close(fds[0]);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself, status " << status;
 
         PrefsStore s(dir.path);
@@ -88,8 +101,8 @@ TEST(PrefsCrash, KilledWriterLeavesTheOldOrTheNewStateNeverATornOne) {
         if (generation > last) ++advanced;
         last = generation;
     }
-    // The kills must have landed after some writes, or nothing was tested.
-    EXPECT_GT(advanced, 10);
+    // Every round saw at least one whole save before its kill.
+    EXPECT_EQ(advanced, 60);
     EXPECT_TRUE(log.errors().empty()) << log.errors().front();
 }
 

@@ -1,0 +1,294 @@
+#include "services/PoolingManager.h"
+
+#include "engine/anim/ParticleSystem.h"
+#include "engine/content/Instantiate.h"
+#include "engine/core/Log.h"
+#include "framework/events/EventManager.h"
+#include "framework/managers/MainManager.h"
+
+namespace Tandrix::Managers {
+
+using engine::Quaternion;
+using engine::SceneObject;
+using engine::Transform;
+using engine::Vector3;
+
+std::string_view PoolIdName(PoolID id) {
+    switch (id) {
+        case PoolID::Currency:
+            return "Currency";
+        case PoolID::CurrencyDropElement:
+            return "CurrencyDropElement";
+        case PoolID::CurrencyText:
+            return "CurrencyText";
+        case PoolID::Collectable:
+            return "Collectable";
+        case PoolID::WaterFX:
+            return "WaterFX";
+        case PoolID::PoofFX:
+            return "PoofFX";
+        case PoolID::WinFX:
+            return "WinFX";
+        case PoolID::BrickEnemy:
+            return "BrickEnemy";
+        case PoolID::BrickEnemy1:
+            return "BrickEnemy1";
+        case PoolID::BricklEnemy2:
+            return "BricklEnemy2";
+    }
+    return "";
+}
+
+std::string DescribePoolId(PoolID id) {
+    std::string_view name = PoolIdName(id);
+    std::string n = std::to_string(static_cast<int32_t>(id));
+    return name.empty() ? "PoolID(" + n + ")" : std::string(name) + " (" + n + ")";
+}
+
+namespace {
+// "pool table assets/PoolingManager.asset.json", or just "pool table" for one made in code.
+std::string TableName(const ScriptablePooling& t) {
+    const std::string& n = t.path.empty() ? t.name : t.path;
+    return n.empty() ? "pool table" : "pool table " + n;
+}
+}  // namespace
+
+void PoolingManager::Reflect(engine::FieldVisitor& v) {
+    v.Field("poolingData", poolingData);
+    v.Field("poolParent", poolParent);
+    v.Field("testPoolId", testPoolId);
+}
+
+Transform* PoolingManager::Parent() const {
+    return poolParent.get();
+}
+
+void PoolingManager::Initialize() {
+    MainManager* root = MainManager::Existing();
+    Initialize(root ? root->EventManager() : nullptr);
+}
+
+void PoolingManager::Initialize(Events::EventManager* bus) {
+    const std::string self = "PoolingManager on " + sceneObject().name;
+    if (initialized_) {
+        engine::Log(self + ": Initialize already ran, this call is ignored");
+        return;
+    }
+    initialized_ = true;
+
+    ScriptablePooling* table = poolingData.get();
+    Transform* parent = Parent();
+    if (!table) engine::LogError(self + ": poolingData is not set, no copies were made");
+    if (!parent) engine::LogError(self + ": poolParent is not set, no copies were made");
+    if (table && parent) {
+        const std::string tableName = TableName(*table);
+        for (size_t i = 0; i < table->poolObjects.size(); ++i) {
+            const PoolID id = static_cast<PoolID>(i);
+            PoolQueue& queue = objectPools[id];
+            const PoolObject& entry = table->poolObjects[i];
+            const std::string where =
+                self + ": " + tableName + " entry " + std::to_string(i) + " (\"" + entry.poolName + "\")";
+            // A broken entry leaves its own pool empty; the other pools and the start-up go on.
+            if (entry.poolName != PoolIdName(id))
+                engine::LogError(where + " serves " + DescribePoolId(id) +
+                                 " but is named differently; a pool that runs dry finds its entry by name");
+            SceneObject* prefab = entry.objectPrefab.get();
+            if (!prefab) {
+                engine::LogError(where + ": objectPrefab is not set");
+                continue;
+            }
+            if (!prefab->GetComponent<PoolElement>()) {
+                engine::LogError(where + ": the template " + prefab->name + " has no PoolElement");
+                continue;
+            }
+            if (entry.objectCount < 0) {
+                engine::LogError(where + ": objectCount " + std::to_string(entry.objectCount) +
+                                 " is negative");
+                continue;
+            }
+            try {
+                for (int32_t n = 0; n < entry.objectCount; ++n) {
+                    SceneObject* copy = engine::Instantiate(*prefab, parent, false);
+                    // Deactivated before the element knows its pool, so this never queues it.
+                    copy->SetActive(false);
+                    PoolElement* element = copy->GetComponent<PoolElement>();
+                    element->manager_ = this;
+                    element->Initialize(entry.goBackOnDisable, id);
+                    queue.Enqueue(copy);
+                }
+            } catch (const std::exception& e) {
+                engine::LogError(where + ": copying the template failed: " + e.what());
+            }
+        }
+    }
+
+    if (bus) {
+        bus->Register(Events::EventTypes::LevelRestart,
+                      Events::EventHandler::Of(this, &PoolingManager::ResetPool));
+        bus->Register(Events::EventTypes::LevelFinish,
+                      Events::EventHandler::Of(this, &PoolingManager::ResetPool));
+    } else {
+        engine::LogError(self + ": there is no event bus, the pools will not be reset between levels");
+    }
+}
+
+SceneObject* PoolingManager::GetGameObjectById(PoolID poolId, Vector3 position, Quaternion rotation) {
+    return Take(poolId, position, rotation, nullptr);
+}
+SceneObject* PoolingManager::GetGameObjectById(PoolID poolId) {
+    return Take(poolId, Vector3::zero(), Quaternion::identity(), nullptr);
+}
+SceneObject* PoolingManager::GetGameObjectById(PoolID poolId, Vector3 position) {
+    return Take(poolId, position, Quaternion::identity(), nullptr);
+}
+SceneObject* PoolingManager::GetGameObjectById(PoolID poolId, const Transform& objectTransform) {
+    return Take(poolId, objectTransform.position(), objectTransform.rotation(), nullptr);
+}
+SceneObject* PoolingManager::GetGameObjectById(PoolID poolId, Vector3 position, Quaternion rotation,
+                                               Vector3 targetScale) {
+    return Take(poolId, position, rotation, &targetScale);
+}
+
+SceneObject* PoolingManager::Take(PoolID poolId, Vector3 position, Quaternion rotation,
+                                  const Vector3* targetScale) {
+    PoolQueue& queue = objectPools[poolId];
+    SceneObject* copy = nullptr;
+    // A queued copy may have been destroyed with a level object it was left under: skip it.
+    while (!copy && !queue.empty()) {
+        SceneObject* o = queue.Dequeue().get();
+        if (o && !o->destroyRequested()) copy = o;
+    }
+    if (copy)
+        copy->transform().SetPositionAndRotation(position, rotation);
+    else
+        copy = Grow(poolId, position, rotation);
+    if (targetScale) copy->transform().SetLocalScale(*targetScale);
+    copy->SetActive(true);
+    return copy;
+}
+
+SceneObject* PoolingManager::Grow(PoolID poolId, Vector3 position, Quaternion rotation) {
+    const std::string what =
+        "PoolingManager: cannot take " + DescribePoolId(poolId) + ": its queue is empty and ";
+    ScriptablePooling* table = poolingData.get();
+    if (!table) throw PoolError(what + "poolingData is not set");
+    const std::string_view name = PoolIdName(poolId);
+    const PoolObject* entry = nullptr;
+    size_t index = 0;
+    for (size_t i = 0; i < table->poolObjects.size() && !name.empty(); ++i)
+        if (table->poolObjects[i].poolName == name) {
+            entry = &table->poolObjects[i];
+            index = i;
+            break;
+        }
+    const std::string tableName = TableName(*table);
+    if (!entry)
+        throw PoolError(what + "the " + tableName + " has no entry named \"" + std::string(name) + "\"");
+    const std::string where =
+        tableName + " entry " + std::to_string(index) + " (\"" + entry->poolName + "\")";
+    SceneObject* prefab = entry->objectPrefab.get();
+    if (!prefab) throw PoolError(what + where + " has no objectPrefab");
+    if (!prefab->GetComponent<PoolElement>())
+        throw PoolError(what + "the template " + prefab->name + " of " + where + " has no PoolElement");
+
+    SceneObject* copy = engine::Instantiate(*prefab, position, rotation);
+    PoolElement* element = copy->GetComponent<PoolElement>();
+    element->manager_ = this;
+    if (Transform* parent = Parent()) copy->transform().SetParent(parent, true);
+    element->Initialize(entry->goBackOnDisable, poolId);
+    // Not queued: it joins the queue when it first returns.
+    return copy;
+}
+
+SceneObject* PoolingManager::GetParticleById(PoolID poolId, Vector3 position, Vector3 targetScale,
+                                             const Transform* parentInfo) {
+    SceneObject* copy = Take(poolId, position, Quaternion::identity(), nullptr);
+    Transform& t = copy->transform();
+    t.SetLocalScale(targetScale);
+    if (parentInfo) {
+        t.SetParent(parentInfo->parent(), true);
+        t.SetLocalPosition(parentInfo->localPosition());
+    }
+    engine::ParticleSystem* effect = copy->GetComponent<engine::ParticleSystem>();
+    if (!effect) {
+        copy->SetActive(false);  // back to its queue when its entry asks for it
+        throw PoolError("PoolingManager: the copy " + copy->name + " of " + DescribePoolId(poolId) +
+                        " has no ParticleSystem to play");
+    }
+    effect->Play();
+    return copy;
+}
+SceneObject* PoolingManager::GetParticleById(PoolID poolId, const Transform& referance) {
+    return GetParticleById(poolId, referance.position(), Vector3::one(), nullptr);
+}
+SceneObject* PoolingManager::GetParticleById(PoolID poolId, const Transform& referance, Vector3 targetScale) {
+    return GetParticleById(poolId, referance.position(), targetScale, nullptr);
+}
+
+PoolQueue& PoolingManager::QueueFor(PoolID poolId, const char* operation) {
+    auto it = objectPools.find(poolId);
+    if (it == objectPools.end())
+        throw PoolError(std::string("PoolingManager: cannot ") + operation + " a copy of " +
+                        DescribePoolId(poolId) +
+                        ": that pool id has no queue (the copy was not made by this pool)");
+    return it->second;
+}
+
+void PoolingManager::GoBackToPool(PoolElement* elementToGoBackToPool) {
+    if (!elementToGoBackToPool) throw std::invalid_argument("PoolingManager::GoBackToPool: no element given");
+    QueueFor(elementToGoBackToPool->PoolId(), "return").Enqueue(&elementToGoBackToPool->sceneObject());
+}
+
+void PoolingManager::GoBackToPool(SceneObject* poolObject) {
+    if (!poolObject) throw std::invalid_argument("PoolingManager::GoBackToPool: no object given");
+    PoolElement* element = poolObject->GetComponent<PoolElement>();
+    if (!element)
+        throw PoolError("PoolingManager: cannot return " + poolObject->name + ": it has no PoolElement");
+    PoolQueue& queue = QueueFor(element->PoolId(), "return");
+    if (Transform* parent = Parent()) poolObject->transform().SetParent(parent, true);
+    queue.Enqueue(poolObject);
+}
+
+void PoolingManager::GoBackToPool(PoolID poolId, SceneObject* objectToAddPool) {
+    if (!objectToAddPool) throw std::invalid_argument("PoolingManager::GoBackToPool: no object given");
+    PoolQueue& queue = QueueFor(poolId, "return");
+    objectToAddPool->SetActive(false);
+    queue.Enqueue(objectToAddPool);
+}
+
+void PoolingManager::PoolElementParentChanged(PoolElement* parentChangedObject) {
+    parentsChangedPoolObjects.emplace_back(parentChangedObject);
+}
+
+void PoolingManager::ResetPool(Events::EventArgs*) {
+    Transform* parent = Parent();
+    if (!parent)
+        throw PoolError("PoolingManager on " + sceneObject().name +
+                        ": poolParent is not set, nothing to reset");
+    // By index: moving a copy may record copies below it, and those come back as well.
+    for (size_t i = 0; i < parentsChangedPoolObjects.size(); ++i)
+        if (PoolElement* e = parentsChangedPoolObjects[i].get()) e->transform().SetParent(parent, true);
+    parentsChangedPoolObjects.clear();
+
+    resetScratch_.clear();
+    parent->sceneObject().GetComponentsInChildren(resetScratch_, false);
+    for (PoolElement* e : resetScratch_)
+        if (!e->destroyRequested()) e->sceneObject().SetActive(false);
+    resetScratch_.clear();
+}
+
+void PoolingManager::OnPoolElementDestroyed(PoolElement* destroyedPoolElement) {
+    engine::Log("element Destroyed : " +
+                (destroyedPoolElement ? destroyedPoolElement->sceneObject().name : std::string("null")));
+}
+
+SceneObject* PoolingManager::GetTestGameObject() {
+    return GetGameObjectById(testPoolId);
+}
+
+size_t PoolingManager::QueuedCount(PoolID poolId) const {
+    auto it = objectPools.find(poolId);
+    return it == objectPools.end() ? 0 : it->second.Count();
+}
+
+}  // namespace Tandrix::Managers

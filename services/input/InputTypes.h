@@ -1,0 +1,5 @@
+#pragma once
+// Stable names of the touch controls for content files.
+
+// Safe to call more than once.
+void RegisterInputTypes();

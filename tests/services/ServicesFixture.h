@@ -1,0 +1,50 @@
+#pragma once
+// A test world for the services: a temporary profile folder (stored settings never touch the real
+// profile), every content type registered, and a fresh event bus.
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "engine/anim/AnimTypes.h"
+#include "engine/physics/Physics.h"
+#include "engine/platform/Profile.h"
+#include "engine/render/RenderTypes.h"
+#include "engine/ui/UiTypes.h"
+#include "framework/FrameworkTypes.h"
+#include "framework/events/EventManager.h"
+#include "services/ServicesTypes.h"
+#include "support/TestWorld.h"
+
+namespace test {
+
+struct TempProfile {
+    TempProfile() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "services-test-XXXXXX").string();
+        folder = mkdtemp(pattern.data()) ? pattern : std::string();
+        engine::Profile::SetFolder(folder);
+    }
+    ~TempProfile() {
+        engine::Profile::ClearFolder();
+        std::error_code ec;
+        if (!folder.empty()) std::filesystem::remove_all(folder, ec);
+    }
+    std::string folder;
+};
+
+class ServicesTest : public TempProfile, public WorldTest {
+protected:
+    ServicesTest() {
+        engine::RegisterRenderTypes();
+        engine::RegisterAnimTypes();
+        engine::RegisterUiTypes();
+        engine::RegisterPhysicsTypes();
+        Tandrix::RegisterFrameworkTypes();
+        Tandrix::RegisterServicesTypes();
+        bus.Initialize();
+    }
+    Tandrix::Managers::Events::EventManager bus;
+};
+
+}  // namespace test
