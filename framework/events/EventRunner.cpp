@@ -3,6 +3,7 @@
 #include "engine/core/World.h"
 #include "engine/platform/Prefs.h"
 #include "framework/events/EventManager.h"
+#include "framework/managers/CurrencyBalance.h"
 #include "framework/managers/MainManager.h"
 
 namespace Tandrix::Managers::Events {
@@ -48,6 +49,17 @@ void EventRunner::ChangeVibMode(bool vibModeOn) {
 void EventRunner::EarnCurrency(int32_t currencyId, int32_t amount, bool addIncrementally) {
     CurrencyArgs args(currencyId, amount, addIncrementally);
     Raise(EventTypes::CurrencyEarned, &args);
+}
+
+bool EventRunner::SpendCurrency(int32_t currencyId, int32_t amount, bool incremental) {
+    EventManager* bus = Bus();
+    if (!bus) return false;
+    auto* balance = MainManager::Existing()->CurrencyManager().As<CurrencyBalance>();
+    if (!balance) return false;
+    if (balance->CurrencyAmount(currencyId) < amount) return false;
+    CurrencyArgs args(currencyId, amount, incremental);
+    bus->InvokeEvent(EventTypes::CurrencySpent, &args);
+    return true;
 }
 
 void EventRunner::CastleCrash() {

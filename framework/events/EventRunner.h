@@ -22,6 +22,11 @@ public:
     static void LevelFinish();
     static void ChangeVibMode(bool vibModeOn);
     static void EarnCurrency(int32_t currencyId, int32_t amount, bool addIncrementally);
+    // Raises CurrencySpent when the currency's amount is at least `amount` (an equal amount is
+    // enough) and returns true; otherwise raises nothing and returns false. The amount itself is
+    // changed by the currency table's handler. False without a bus or a currency table; throws
+    // std::out_of_range for an id outside the table.
+    static bool SpendCurrency(int32_t currencyId, int32_t amount, bool incremental);
     static void CastleCrash();
     static void LoadSceneStart(bool levelFinish);
     static void LoadSceneFinish();

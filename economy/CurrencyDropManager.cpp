@@ -1,0 +1,156 @@
+#include "economy/CurrencyDropManager.h"
+
+#include <stdexcept>
+#include <string>
+
+#include "economy/CurrencyCounterHost.h"
+#include "economy/CurrencyDropElementController.h"
+#include "economy/CurrencyDropText.h"
+#include "economy/CurrencyUI.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/render/Camera.h"
+#include "engine/tween/Tween.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Screen.h"
+#include "framework/events/EventRunner.h"
+#include "framework/managers/MainManager.h"
+#include "services/PoolingManager.h"
+
+using Tandrix::Managers::MainManager;
+using Tandrix::Managers::PoolID;
+using Tandrix::Managers::PoolingManager;
+using Tandrix::Managers::Events::EventRunner;
+
+CurrencyDropManager* CurrencyDropManager::Current() {
+    if (!engine::World::Current()) return nullptr;
+    MainManager* root = MainManager::Existing();
+    return root ? root->CurrencyDropManager().As<CurrencyDropManager>() : nullptr;
+}
+
+CurrencyCounterHost* CurrencyDropManager::CounterHost() {
+    if (!engine::World::Current()) return nullptr;
+    if (MainManager* root = MainManager::Existing())
+        if (auto* host = root->MenuManager().As<CurrencyCounterHost>()) return host;
+    return engine::World::Get().FindObjectOfType<CurrencyCounterHost>();
+}
+
+PoolingManager& CurrencyDropManager::Pool() {
+    MainManager* root = MainManager::Existing();
+    PoolingManager* pool = root ? root->PoolingManager().As<PoolingManager>() : nullptr;
+    if (!pool) throw std::logic_error("CurrencyDropManager: the root manager has no PoolingManager to take currency effects from");
+    return *pool;
+}
+
+bool CurrencyDropManager::ScreenPoint(engine::Vector3 world, engine::Vector3& out) {
+    engine::Camera* cam = engine::Camera::main();
+    if (!cam) {
+        if (!reportedNoCamera_)
+            engine::Log("CurrencyDropManager: no main camera, currency rewards are credited without their effect");
+        reportedNoCamera_ = true;
+        return false;
+    }
+    out = cam->WorldToScreenPoint(world, static_cast<float>(engine::Screen::width()),
+                                  static_cast<float>(engine::Screen::height()));
+    // Screen overlay elements live in the plane of the screen.
+    out.z = 0;
+    return true;
+}
+
+
+void CurrencyDropManager::ReportIncomplete(unsigned flag, const char* poolName, const char* what) {
+    if (reportedIncomplete_ & flag) return;
+    reportedIncomplete_ |= flag;
+    engine::Log(std::string("CurrencyDropManager: the ") + poolName + " pool template has no " + what);
+}
+
+void CurrencyDropManager::FlyCurrency(engine::Vector3 flyPosition, int32_t increasingAmount,
+                                      int32_t currencyElementId) {
+    CurrencyCounterHost* host = CounterHost();
+    CurrencyUI* counter = host ? host->CurrencyCounter(currencyElementId) : nullptr;
+    engine::Vector3 screen;
+    if (!counter || !ScreenPoint(flyPosition, screen)) {
+        EventRunner::EarnCurrency(currencyElementId, increasingAmount, false);
+        return;
+    }
+
+    engine::SceneObject* icon = Pool().GetGameObjectById(PoolID::Currency);
+    engine::Image* image = icon->GetComponentInChildren<engine::Image>();
+    if (!image) ReportIncomplete(kNoIconImage, "Currency", "Image, so icons fly without their currency's sprite");
+    engine::Transform& t = icon->transform();
+    t.SetPosition(screen);
+    if (image && counter->currencyImage.WasAssigned()) image->sprite = counter->currencyImage->sprite;
+
+    engine::Transform* parent = host->FlyingCurrencyParent();
+    if (!parent) parent = counter->transform().parent() ? counter->transform().parent() : &counter->transform();
+    t.SetParent(parent, true);
+
+    engine::Vector3 target = counter->flyCurrencyTargetTransform.WasAssigned()
+                                 ? counter->flyCurrencyTargetTransform->position()
+                                 : counter->transform().position();
+    engine::Tween::Scale(t, engine::Vector3::one(), 1.0f);
+    engine::Ref<engine::SceneObject> iconRef(icon);
+    engine::Tween::Move(t, target, 1.0f).OnComplete([iconRef, increasingAmount, currencyElementId] {
+        if (engine::SceneObject* o = iconRef.get()) o->SetActive(false);
+        EventRunner::EarnCurrency(currencyElementId, increasingAmount, false);
+    });
+}
+
+void CurrencyDropManager::CurrencyText(engine::Vector3 position, int32_t increasingAmount, int32_t currencyElementId,
+                                       float targetScale) {
+    CurrencyCounterHost* host = CounterHost();
+    CurrencyUI* counter = host ? host->CurrencyCounter(currencyElementId) : nullptr;
+    engine::Vector3 screen;
+    if (!counter || !ScreenPoint(position, screen)) {
+        EventRunner::EarnCurrency(currencyElementId, increasingAmount, false);
+        return;
+    }
+
+    engine::SceneObject* copy = Pool().GetGameObjectById(PoolID::CurrencyText);
+    // The CurrencyDropText names the label; a plain text template works too.
+    engine::Text* label = nullptr;
+    if (auto* dropText = copy->GetComponent<CurrencyDropText>())
+        label = dropText->TargetText.get();
+    else
+        label = copy->GetComponentInChildren<engine::Text>();
+    if (!label) ReportIncomplete(kNoTextLabel, "CurrencyText", "text label, so rewards pop up without their amount");
+    engine::Transform& t = copy->transform();
+    t.SetLocalScale(engine::Vector3::zero());
+    t.SetPosition(screen);
+    if (label) label->text = "+" + std::to_string(increasingAmount);
+    t.SetParent(&counter->transform(), true);
+
+    engine::Ref<engine::SceneObject> ref(copy);
+    engine::Tween::Scale(t, engine::Vector3{targetScale, targetScale, targetScale}, 0.5f)
+        .SetEase(engine::Ease::OutBack, 5.0f)
+        .OnComplete([ref, increasingAmount, currencyElementId] {
+            EventRunner::EarnCurrency(currencyElementId, increasingAmount, false);
+            engine::SceneObject* o = ref.get();
+            if (!o) return;
+            engine::Tween::Scale(o->transform(), engine::Vector3::zero(), 0.3f)
+                .SetEase(engine::Ease::InSine)
+                .SetDelay(0.1f)
+                .OnComplete([ref] {
+                    if (engine::SceneObject* x = ref.get()) x->SetActive(false);
+                });
+        });
+}
+
+void CurrencyDropManager::CurrencyDropElement(::CurrencyDropElement currencyDropElement, engine::Vector3 startPosition,
+                                              float targetScale, int32_t increasingAmount, int32_t currencyElementId,
+                                              bool flyCurrency, float currencyEndDelay, float jumpPower,
+                                              float jumpTime) {
+    engine::SceneObject* copy = Pool().GetGameObjectById(PoolID::CurrencyDropElement, startPosition,
+                                                         engine::Quaternion::identity(), engine::Vector3::zero());
+    auto* controller = copy->GetComponent<CurrencyDropElementController>();
+    if (!controller) {
+        // Without its controller the piece cannot play; the reward must not be lost with it.
+        copy->SetActive(false);
+        ReportIncomplete(kNoDropController, "CurrencyDropElement", "CurrencyDropElementController, so drops are credited at once");
+        EventRunner::EarnCurrency(currencyElementId, increasingAmount, false);
+        return;
+    }
+    controller->SetDropManager(this);
+    controller->GetCurrencyDropElement(currencyDropElement, startPosition, targetScale, increasingAmount,
+                                       currencyEndDelay, flyCurrency, currencyElementId, jumpPower, jumpTime);
+}

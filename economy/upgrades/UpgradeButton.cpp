@@ -1,0 +1,86 @@
+#include "economy/upgrades/UpgradeButton.h"
+
+#include <string>
+
+#include "economy/CurrencyManager.h"
+#include "engine/tween/Tween.h"
+#include "engine/ui/Button.h"
+#include "framework/events/EventManager.h"
+#include "framework/events/EventRunner.h"
+
+namespace QX::GameMechanics::IncrementalIdle {
+
+using namespace Tandrix::Managers::Events;
+
+void UpgradeButton::Reflect(engine::FieldVisitor& v) {
+    v.Field("item", item);
+    v.Field("punch", punch);
+    v.Field("punchVibrato", punchVibrato);
+    v.Field("punchDuration", punchDuration);
+    v.Field("inactiveAlpha", inactiveAlpha);
+    v.Field("level", level);
+    v.Field("price", price);
+}
+
+void UpgradeButton::Awake() {
+    if (auto* button = GetComponent<engine::Button>())
+        clickListener_ = button->onClick.AddListener([self = engine::Ref<UpgradeButton>(this)] {
+            if (UpgradeButton* b = self.get()) b->Upgrade();
+        });
+}
+
+void UpgradeButton::OnDestroy() {
+    UnregisterRefreshes();
+    if (clickListener_)
+        if (auto* button = GetComponent<engine::Button>()) button->onClick.RemoveListener(clickListener_);
+    clickListener_ = 0;
+}
+
+void UpgradeButton::UnregisterRefreshes() {
+    EventManager* bus = EventRunner::Bus();
+    if (!bus) return;
+    EventHandler refresh = EventHandler::Of(this, &UpgradeButton::SetupUI);
+    bus->Unregister(EventTypes::LevelLoaded, refresh);
+    bus->Unregister(EventTypes::CurrencySpent, refresh);
+}
+
+void UpgradeButton::Initialize() {
+    group = GetComponent<engine::CanvasGroup>();
+    if (!group) group = sceneObject().AddComponent<engine::CanvasGroup>();
+    // The panel starts at every level load: without this the refreshes would pile up.
+    UnregisterRefreshes();
+    if (EventManager* bus = EventRunner::Bus()) {
+        EventHandler refresh = EventHandler::Of(this, &UpgradeButton::SetupUI);
+        bus->Register(EventTypes::LevelLoaded, refresh);
+        bus->Register(EventTypes::CurrencySpent, refresh);
+    }
+    SetupUI();
+}
+
+bool UpgradeButton::Usable() const {
+    const CurrencyManager* currencies = CurrencyManager::Current();
+    if (!currencies) return false;
+    return currencies->CurrencyAmount(0) >= item->CurrentPrice() && item->currentLevel < item->maxLevel;
+}
+
+void UpgradeButton::SetupUI(EventArgs*) {
+    bool usable = Usable();
+    if (group) {
+        group->interactable = usable;
+        group->alpha = usable ? 1.0f : inactiveAlpha;
+    }
+    if (level) level->text = std::to_string(item->currentLevel);
+    if (price) price->text = item->currentLevel < item->maxLevel ? std::to_string(item->CurrentPrice()) : "Max";
+}
+
+void UpgradeButton::Upgrade() {
+    if (!item->Upgrade()) return;
+    punchTween.Kill(true);
+    // Button punches run on real time, so they also play while the game is paused.
+    punchTween = engine::Tween::PunchScale(transform(), engine::Vector3{punch.x, punch.y, 0}, punchDuration,
+                                           punchVibrato, 1.0f)
+                     .SetUpdate(true);
+    SetupUI();
+}
+
+}  // namespace QX::GameMechanics::IncrementalIdle
