@@ -21,7 +21,7 @@ namespace {
 
 constexpr const char* kBrick = "templates/pool/BrickPlayer.template.json";
 constexpr const char* kPoof = "templates/pool/PoofFX.template.json";
-constexpr const char* kDrop = "templates/pool/CurrencyDropElement.template.json";
+constexpr const char* kDrop = "templates/economy/CurrencyDropElement.template.json";
 
 void ExpectNear(Vector3 a, Vector3 b) {
     EXPECT_NEAR(a.x, b.x, 1e-4f);

@@ -11,6 +11,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/platform/Profile.h"
 #include "engine/render/RenderTypes.h"
+#include "economy/EconomyTypes.h"
 #include "engine/ui/UiTypes.h"
 #include "framework/FrameworkTypes.h"
 #include "framework/events/EventManager.h"
@@ -42,6 +43,7 @@ protected:
         engine::RegisterPhysicsTypes();
         Tandrix::RegisterFrameworkTypes();
         Tandrix::RegisterServicesTypes();
+        RegisterEconomyTypes();  // the currency pool templates carry economy behaviours
         bus.Initialize();
     }
     Tandrix::Managers::Events::EventManager bus;

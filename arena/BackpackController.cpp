@@ -1,0 +1,269 @@
+#include "arena/BackpackController.h"
+
+#include "arena/ArenaCharacter.h"
+#include "arena/ArenaServices.h"
+#include "arena/CollectableHolder.h"
+#include "engine/core/Random.h"
+#include "engine/core/World.h"
+#include "engine/platform/Haptics.h"
+#include "engine/platform/Input.h"
+#include "engine/tween/Tween.h"
+#include "framework/events/EventRunner.h"
+
+using namespace Tandrix::Managers;
+using namespace Tandrix::Managers::Events;
+using engine::Vector3;
+
+void BackpackController::Reflect(engine::FieldVisitor& v) {
+    v.Field("_unitType", _unitType);
+    v.Field("enemyType", enemyType);
+    v.Field("CollectablePos", CollectablePos);
+    v.Field("Companion", Companion);
+}
+
+ArenaCharacter* BackpackController::CharacterOn(const engine::SceneObject& o) {
+    for (auto& c : o.components())
+        if (auto* ch = dynamic_cast<ArenaCharacter*>(c.get()); ch && !c->destroyRequested()) return ch;
+    return nullptr;
+}
+
+void BackpackController::DrawId() {
+    // Pick-up tweens are found by this id; two live backpacks sharing it would stop each other's.
+    std::vector<BackpackController*> others = engine::World::Get().FindObjectsOfType<BackpackController>(true);
+    for (int attempt = 0; attempt < 10000; ++attempt) {
+        id = engine::Random::Range(0, 1000);
+        bool taken = false;
+        for (BackpackController* b : others)
+            if (b != this && b->started() && b->id == id) taken = true;
+        if (!taken) break;
+    }
+    movingId_ = "Moving" + std::to_string(id);
+}
+
+void BackpackController::Start() {
+    DrawId();
+    if (IsPlayer()) {
+        for (engine::Behaviour* b : engine::World::Get().FindObjectsOfType<engine::Behaviour>(true))
+            if (dynamic_cast<StackZoom*>(b)) {
+                zoom_ = b;
+                break;
+            }
+        SetZoom(NumberOfBrick());
+    }
+    arena::RegisterLevelHandler(EventTypes::TowerDestroyed, EventHandler::Of(this, &BackpackController::CastleCrash));
+    if (IsPlayer())
+        arena::RegisterLevelHandler(EventTypes::LevelSuccess, EventHandler::Of(this, &BackpackController::Win));
+    arena::RegisterLevelHandler(EventTypes::LevelSuccess, EventHandler::Of(this, &BackpackController::WinorLose));
+    arena::RegisterLevelHandler(EventTypes::LevelFail, EventHandler::Of(this, &BackpackController::WinorLose));
+}
+
+void BackpackController::SetZoom(int bricks) {
+    if (auto* z = dynamic_cast<StackZoom*>(zoom_.get())) z->SetZoom(bricks);
+}
+
+void BackpackController::Update() {
+    if (IsPlayer() && engine::Input::GetKeyDown(engine::Key::U))
+        for (int i = 0; i < 10; ++i) AddBricks();
+}
+
+void BackpackController::AddBricks() {
+    const Vector3 at = transform().position();
+    engine::SceneObject* brick =
+        arena::Pool("BackpackController").GetGameObjectById(PoolID::Collectable, at, engine::Quaternion::identity());
+    brick->transform().SetParent(nullptr, true);
+    brick->transform().SetPosition(at);
+    brick->transform().SetLocalScale(Vector3::one());
+    CollectableController* c = brick->GetComponent<CollectableController>();
+    c->OpenCollectable();
+    collectedObjects.emplace_back(c);
+    FlyObejectToPos(brick);
+}
+
+void BackpackController::OnTriggerStay(engine::Collider& other) {
+    if (!other.CompareTag("Collectable")) return;
+    CollectableHolder* holder = other.GetComponent<CollectableHolder>();
+    if (!holder) return;
+    if (IsPlayer()) {
+        ArenaCharacter* me = CharacterOn(sceneObject());
+        if (!me || !me->IsRunning() || NumberOfBrick() >= kPlayerStackLimit) return;
+        engine::SceneObject* brick = holder->GetCollectable(_unitType, enemyType);
+        if (!brick) return;
+        engine::Haptics::Get().Light();
+        SetZoom(NumberOfBrick());
+        collectedObjects.emplace_back(brick->GetComponent<CollectableController>());
+        FlyObejectToPos(brick);
+        return;
+    }
+    if (engine::SceneObject* brick = holder->GetCollectable(_unitType, enemyType)) {
+        collectedObjects.emplace_back(brick->GetComponent<CollectableController>());
+        FlyObejectToPos(brick);
+    }
+}
+
+void BackpackController::FlyObejectToPos(engine::SceneObject* go) {
+    engine::Transform& t = go->transform();
+    // Callers append first, so the top brick is this one: it rises 0.5 from where it lay.
+    if (CollectableController* top = collectedObjects.empty() ? nullptr : collectedObjects.back().get())
+        t.SetPosition(top->transform().localPosition() + Vector3{0, 0.5f, 0});
+    else
+        t.SetPosition(CollectablePos->position());
+    t.SetParent(&transform(), true);
+    const Vector3 a = t.localPosition();
+    const Vector3 b = CollectablePos->localPosition();
+    const float n = static_cast<float>(collectedObjects.size());
+    const Vector3 mid = (a + b) / 2.0f + Vector3{0, 2, 0} + Vector3{0, 1.3f, 0};
+    engine::Tween::LocalPath(t, {a, mid, b + Vector3{0, 0.2f * n, 0}}, 0.3f, 10)
+        .SetEase(engine::Ease::Linear)
+        .SetId(movingId_);
+    engine::Tween::LocalRotate(t, Vector3::zero(), 0.2f);
+}
+
+CollectableController* BackpackController::GetBrickFromStash() {
+    if (collectedObjects.empty()) return nullptr;
+    CollectableController* top = collectedObjects.back().get();
+    engine::Tween::Kill(movingId_);
+    collectedObjects.pop_back();
+    if (IsPlayer()) SetZoom(NumberOfBrick());
+    return top;
+}
+
+void BackpackController::DropCollectables() {
+    for (auto& ref : collectedObjects)
+        if (CollectableController* c = ref.get()) c->Drop();
+    collectedObjects.clear();
+    if (IsPlayer()) SetZoom(0);
+}
+
+void BackpackController::OnCollisionEnter(const engine::Collision& collision) {
+    if (_unitType != UnitType::Enemy) return;
+    engine::SceneObject* other = collision.gameObject.get();
+    if (!other) return;
+    BackpackController* theirs = other->GetComponent<BackpackController>();
+    if (!theirs) return;
+    const bool friendSide = other->CompareTag("Companion") || other->CompareTag("Player");
+    // Characters of the same computer team pass each other.
+    const bool otherTeam = other->CompareTag("AI") && theirs->enemyType != enemyType;
+    if (!friendSide && !otherTeam) return;
+    const Vector3 direction = other->transform().position() - transform().position();
+    ArenaCharacter* me = CharacterOn(sceneObject());
+    if (NumberOfBrick() < theirs->NumberOfBrick()) {
+        if (me) me->Drop(direction, true);
+        return;
+    }
+    // Ties go against the other character.
+    if (ArenaCharacter* them = CharacterOn(*other)) them->Drop(direction, true);
+    if (other->CompareTag("Player")) engine::Haptics::Get().Heavy();
+    if (me) me->ResetMovement();
+}
+
+void BackpackController::OnTriggerEnter(engine::Collider& other) {
+    if (other.CompareTag("Water")) {
+        arena::Pool("BackpackController")
+            .GetGameObjectById(PoolID::WaterFX, transform().position(), engine::Quaternion::identity());
+        return;
+    }
+    if (other.CompareTag("Castle")) {
+        CastleController* castle = other.GetComponent<CastleController>();
+        if (!castle) return;
+        if (castle->castleType != _unitType || castle->enemyType != enemyType) {
+            activeCastle = castle;
+            StopThrow();
+            throwRoutine_ = StartCoroutine(ThrowBrick());
+        }
+        if (IsPlayer()) castle->ActivateRing();
+        return;
+    }
+    if (other.CompareTag("HealButton") && IsPlayer()) {
+        activebutton = other.GetComponent<ButtonController>();
+        activeCastle = activebutton->GetCastle();
+        // Absolute hit points, not the castle's maximum.
+        if (activeCastle && activeCastle->CastleHP >= 100) activeCastle = nullptr;
+        EventRunner::HealStarted();
+        if (activeCastle) {
+            engine::Tween::DelayedCall(0.5f, [self = engine::Ref<BackpackController>(this)] {
+                BackpackController* b = self.get();
+                if (!b) return;
+                b->activebutton->StartHeal();
+                b->StopHealThrow();
+                b->healRoutine_ = b->StartCoroutine(b->ThrowHealBrick());
+            })
+                .SetUpdate(true)
+                .SetId("Heal")
+                .SetTarget(this);
+        }
+    }
+}
+
+void BackpackController::OnTriggerExit(engine::Collider& other) {
+    if (other.CompareTag("HealButton") && IsPlayer()) {
+        ButtonController* button = activebutton.get();
+        if (!button) button = other.GetComponent<ButtonController>();
+        if (button) button->Close();
+        activeCastle = nullptr;
+        StopHealThrow();
+        engine::Tween::Kill("Heal");
+        if (button) button->StopHeal();
+        EventRunner::HealDone();
+        return;
+    }
+    if (other.CompareTag("Castle")) {
+        CastleController* castle = other.GetComponent<CastleController>();
+        if (!castle) return;
+        if (castle->castleType != _unitType || castle->enemyType != enemyType) {
+            activeCastle = nullptr;
+            StopThrow();
+        }
+        if (IsPlayer()) castle->DectivateRing();
+    }
+}
+
+void BackpackController::StopThrow() {
+    if (throwRoutine_) StopCoroutine(throwRoutine_);
+    throwRoutine_ = {};
+}
+
+void BackpackController::StopHealThrow() {
+    if (healRoutine_) StopCoroutine(healRoutine_);
+    healRoutine_ = {};
+}
+
+engine::Routine BackpackController::ThrowBrick() {
+    while (activeCastle && !donematch) {
+        if (CollectableController* brick = GetBrickFromStash()) {
+            if (_unitType == UnitType::Player) engine::Haptics::Get().Medium();
+            brick->FlyToPos(activeCastle.get());
+        }
+        co_await engine::WaitForSeconds{0.06f};
+    }
+}
+
+engine::Routine BackpackController::ThrowHealBrick() {
+    while (activeCastle && activeCastle->CastleHP < 100) {
+        if (CollectableController* brick = GetBrickFromStash()) brick->FlyforHeal(activeCastle.get());
+        if (activeCastle && activeCastle->CastleHP >= 99) {
+            activeCastle = nullptr;
+            engine::Tween::Kill("Heal");
+            EventRunner::HealDone();
+            activebutton->StopHeal();
+        }
+        co_await engine::WaitForSeconds{0.1f};
+    }
+}
+
+void BackpackController::CastleCrash(EventArgs* args) {
+    auto* typed = dynamic_cast<EnemyTypeArgs*>(args);
+    if (!typed) return;
+    if (activeCastle && activeCastle->enemyType == typed->value) {
+        activeCastle = nullptr;
+        StopThrow();
+    }
+}
+
+void BackpackController::Win(EventArgs*) {
+    for (auto& ref : collectedObjects)
+        if (CollectableController* c = ref.get()) c->Explode();
+    // The exploded bricks are back in their pool; keeping them listed would hand them out twice.
+    collectedObjects.clear();
+}
+
+void BackpackController::WinorLose(EventArgs*) { donematch = true; }

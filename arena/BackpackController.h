@@ -1,0 +1,72 @@
+#pragma once
+// A character's stack of bricks: picks bricks up from its team's holders, stacks them on the
+// character's back, hands them to bridge steps, unloads them into enemy castles and, at a heal
+// pad, into the own castle; enemy backpacks judge collisions between characters.
+//
+// The character's movement behaviour is found as the ArenaCharacter on the same object; the
+// camera zoom as any loaded behaviour implementing StackZoom.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "arena/ArenaEnums.h"
+#include "arena/ButtonController.h"
+#include "arena/CastleController.h"
+#include "arena/CollectableController.h"
+#include "engine/core/Behaviour.h"
+#include "engine/physics/Collision.h"
+#include "framework/events/EventArgs.h"
+
+class ArenaCharacter;
+
+class BackpackController : public engine::Behaviour {
+public:
+    std::vector<engine::Ref<CollectableController>> collectedObjects;  // bottom first
+    UnitType _unitType = UnitType::Player;
+    EnemyType enemyType = EnemyType::None;
+    engine::Ref<engine::Transform> CollectablePos;
+    engine::Ref<CastleController> activeCastle;
+    bool Companion = false;
+    engine::Ref<ButtonController> activebutton;
+    int32_t id = 0;
+    bool donematch = false;
+
+    // The player's own stack stops growing here; other characters have no limit.
+    static constexpr int kPlayerStackLimit = 130;
+
+    void Reflect(engine::FieldVisitor& v) override;
+    void Start() override;
+    void Update() override;
+    void OnCollisionEnter(const engine::Collision& collision) override;
+    void OnTriggerEnter(engine::Collider& other) override;
+    void OnTriggerStay(engine::Collider& other) override;
+    void OnTriggerExit(engine::Collider& other) override;
+
+    int32_t NumberOfBrick() const { return static_cast<int32_t>(collectedObjects.size()); }
+    CollectableController* GetBrickFromStash();
+    void DropCollectables();
+    void Win(Tandrix::Managers::Events::EventArgs* args);
+    void WinorLose(Tandrix::Managers::Events::EventArgs* args);
+    void CastleCrash(Tandrix::Managers::Events::EventArgs* args);
+    engine::Routine ThrowBrick();
+    engine::Routine ThrowHealBrick();
+    void FlyObejectToPos(engine::SceneObject* go);
+    void AddBricks();
+
+    // The player's own character (not a companion, not an enemy).
+    bool IsPlayer() const { return _unitType == UnitType::Player && !Companion; }
+    const std::string& movingTweenId() const { return movingId_; }
+
+private:
+    static ArenaCharacter* CharacterOn(const engine::SceneObject& o);
+    void SetZoom(int bricks);
+    void DrawId();
+    void StopThrow();
+    void StopHealThrow();
+
+    std::string movingId_ = "Moving0";
+    engine::Ref<engine::Behaviour> zoom_;
+    engine::Coroutine throwRoutine_;
+    engine::Coroutine healRoutine_;
+};

@@ -1,0 +1,98 @@
+#include "arena/CastleController.h"
+
+#include <string>
+
+#include "arena/CollectableSpawner.h"
+#include "arena/IngameManager.h"
+#include "engine/platform/Haptics.h"
+#include "framework/events/EventRunner.h"
+#include "framework/utility/Delayer.h"
+
+using Tandrix::Managers::Events::EventRunner;
+
+void CastleController::Reflect(engine::FieldVisitor& v) {
+    v.Field("CastleHP", CastleHP);
+    v.Field("maxhp", maxhp);
+    v.Field("HPText", HPText);
+    v.Field("castleType", castleType);
+    v.Field("enemyType", enemyType);
+    v.Field("anim", anim);
+    v.Field("tower", tower);
+    v.Field("castleMesh", castleMesh);
+    v.Field("CastleCrash", CastleCrash);
+    v.Field("activateRing", activateRing);
+    v.Field("attachedAI", attachedAI);
+    v.Field("collectableSpawner", collectableSpawner);
+}
+
+void CastleController::Start() {
+    if (engine::Renderer* mesh = castleMesh.get())
+        if (engine::Material* m = mesh->material()) m->SetFloat("_FillAmount", 1.0f);
+    if (engine::Text* t = HPText.get()) t->text = std::to_string(CastleHP);
+    // Whole numbers first: 100 points lose 1/109 of the fill per point, so a sliver stays at 0.
+    const int32_t denominator = CastleHP + (9 * CastleHP) / 100;
+    multiplyamount = denominator > 0 ? 1.0f / static_cast<float>(denominator) : 0.0f;
+    maxhp = CastleHP;
+    if (castleType == UnitType::Player)
+        if (engine::SpriteRenderer* ring = activateRing.get()) ring->sceneObject().SetActive(false);
+}
+
+void CastleController::GetDamage(int amount) {
+    Tandrix::Utility::Delayer::Delay(0.25f, [self = engine::Ref<CastleController>(this), amount] {
+        if (CastleController* c = self.get()) c->HitStep(amount);
+    }, this);
+}
+
+void CastleController::ShowState() {
+    if (engine::Renderer* mesh = castleMesh.get())
+        if (engine::Material* m = mesh->material())
+            m->SetFloat("_FillAmount", 1.0f - multiplyamount * static_cast<float>(troop));
+    if (engine::Text* t = HPText.get()) t->text = std::to_string(CastleHP);
+}
+
+void CastleController::HitStep(int amount) {
+    if (done) return;
+    if (CastleHP >= 1) {
+        if (engine::Animator* a = anim.get()) a->SetTrigger("Damage");
+        CastleHP -= amount;
+        troop += amount;
+        ShowState();
+        return;
+    }
+    Fall();
+}
+
+void CastleController::Fall() {
+    if (castleType == UnitType::Player) {
+        engine::Haptics::Get().Failure();
+        EventRunner::LevelFail();
+    } else if (castleType == UnitType::Enemy) {
+        IngameManager* manager = IngameManager::Instance();
+        if (manager && manager->multiIsland) {
+            if (engine::Behaviour* ai = attachedAI.get()) ai->sceneObject().SetActive(false);
+            if (CollectableSpawner* s = collectableSpawner.get()) s->sceneObject().SetActive(false);
+            Tandrix::Managers::Events::EnemyTypeArgs args(enemyType);
+            EventRunner::TowerDetroyed(&args);
+        } else {
+            engine::Haptics::Get().Success();
+            EventRunner::LevelSuccess();
+        }
+    }
+    if (engine::SceneObject* ruins = CastleCrash.get()) {
+        ruins->SetActive(true);
+        ruins->transform().SetParent(nullptr, true);
+    }
+    sceneObject().SetActive(false);
+    done = true;
+}
+
+void CastleController::Heal(int amount) {
+    if (done || CastleHP >= maxhp) return;
+    CastleHP += amount;
+    troop -= amount;
+    ShowState();
+}
+
+void CastleController::ActivateRing() { activateRing->color = engine::Color(0, 1, 0, 1); }
+
+void CastleController::DectivateRing() { activateRing->color = engine::Color(1, 1, 1, 1); }

@@ -1,0 +1,42 @@
+#pragma once
+// The in-game panel: level texts, one currency counter per currency, the settings button and
+// the on-screen joystick, which is shown only while a level is being played.
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/ui/FloatingJoystick.h"
+#include "engine/ui/Text.h"
+#include "framework/events/EventArgs.h"
+#include "menus/PanelManager.h"
+
+class CurrencyUI;
+
+class GamePanel : public PanelManager {
+public:
+    using CurrencyArgs = Tandrix::Managers::Events::CurrencyArgs;
+
+    engine::Ref<engine::SceneObject> settingsButton;
+    engine::Ref<engine::Text> levelText;      // optional: "Level " + 1-based level
+    engine::Ref<engine::Text> nextLevelText;  // optional: the next level's 1-based number
+    std::vector<engine::Ref<CurrencyUI>> currencyPanels;  // made at start-up; index = currency id
+    engine::Ref<engine::Transform> currencyParent;
+    engine::Ref<engine::FloatingJoystick> onScreenJoystick;
+
+    void Reflect(engine::FieldVisitor& v) override;
+
+    void Initialize() override;
+
+    // CurrencySpent and CurrencyEarned: redraw the counter of the currency.
+    void SpendMoney(CurrencyArgs* cData);
+    // LevelStart: the joystick shows.
+    void Started(EventArgs* args);
+    // LevelLoaded: texts, counters, settings button on, joystick hidden.
+    void LevelLoaded(EventArgs* args);
+
+    // The counter of a currency, or nullptr when there is none for that id.
+    CurrencyUI* CounterOf(int32_t currencyId) const;
+
+private:
+    void BuildCounters();
+};

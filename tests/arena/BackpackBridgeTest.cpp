@@ -1,0 +1,248 @@
+#include "ArenaFixture.h"
+#include "arena/BackpackController.h"
+#include "arena/BrickPlacer.h"
+#include "arena/BridgeControl.h"
+#include "arena/CollectableHolder.h"
+#include "framework/events/EventRunner.h"
+
+using namespace Tandrix::Managers;
+using test::ArenaTest;
+using test::TestCharacter;
+
+namespace {
+
+class BackpackTest : public ArenaTest {
+protected:
+    struct Actor {
+        BackpackController* pack;
+        TestCharacter* ch;
+    };
+    Actor MakeActor(const std::string& tag, UnitType u, EnemyType e, bool companion = false) {
+        engine::SceneObject* o = Make(tag);
+        o->tag = tag;
+        auto* ch = o->AddComponent<TestCharacter>();
+        auto* p = o->AddComponent<BackpackController>();
+        p->_unitType = u;
+        p->enemyType = e;
+        p->Companion = companion;
+        p->CollectablePos = &engine::SceneObject::Create("Anchor", &o->transform())->transform();
+        return {p, ch};
+    }
+    CollectableController* Brick() {
+        return pool->GetGameObjectById(PoolID::Collectable, engine::Vector3::zero(), engine::Quaternion::identity())
+            ->GetComponent<CollectableController>();
+    }
+    void Fill(BackpackController* p, int n) {
+        for (int i = 0; i < n; ++i) p->collectedObjects.emplace_back(Brick());
+    }
+};
+
+TEST_F(BackpackTest, PlayerPicksUpOnlyWhileRunningAndUpTo130) {
+    Actor player = MakeActor("Player", UnitType::Player, EnemyType::None);
+    engine::SceneObject* spot = Make("Spot");
+    engine::BoxCollider* trigger = Box(spot, true, "Collectable");
+    auto* holder = spot->AddComponent<CollectableHolder>();
+    Seconds(0.2f);
+    player.ch->running = false;
+    player.pack->OnTriggerStay(*trigger);
+    EXPECT_EQ(player.pack->NumberOfBrick(), 0);
+    player.ch->running = true;
+    player.pack->OnTriggerStay(*trigger);
+    EXPECT_EQ(player.pack->NumberOfBrick(), 1);
+    EXPECT_EQ(Pulses(engine::HapticPulse::Light), 1);
+    Seconds(0.5f);
+    EXPECT_NEAR(player.pack->collectedObjects[0]->transform().localPosition().y, 0.2f, 1e-3);
+
+    Seconds(5.2f);
+    Fill(player.pack, 129);
+    player.pack->OnTriggerStay(*trigger);
+    EXPECT_EQ(player.pack->NumberOfBrick(), 130);
+    Seconds(5.2f);
+    player.pack->OnTriggerStay(*trigger);
+    EXPECT_EQ(player.pack->NumberOfBrick(), 130) << "full";
+    EXPECT_NE(holder->activeCollectable.get(), nullptr);
+}
+
+TEST_F(BackpackTest, CollisionVerdicts) {
+    struct Case {
+        const char* name;
+        const char* otherTag;
+        EnemyType otherTeam;
+        int mine, theirs;
+        int myDrops, theirDrops, heavy;
+    };
+    for (const Case& c : std::vector<Case>{{"tie goes against the player", "Player", EnemyType::None, 5, 5, 0, 1, 1},
+                                           {"fewer bricks falls", "Player", EnemyType::None, 3, 4, 1, 0, 0},
+                                           {"companion", "Companion", EnemyType::None, 2, 1, 0, 1, 0},
+                                           {"same team passes", "AI", EnemyType::Enemy1, 0, 9, 0, 0, 0},
+                                           {"other team, tie", "AI", EnemyType::Enemy2, 1, 1, 0, 1, 0}}) {
+        SCOPED_TRACE(c.name);
+        engine::Haptics::Get().ResetCounts();
+        Actor enemy = MakeActor("AI", UnitType::Enemy, EnemyType::Enemy1);
+        Actor other = MakeActor(c.otherTag, c.otherTeam == EnemyType::None ? UnitType::Player : UnitType::Enemy,
+                                c.otherTeam);
+        Fill(enemy.pack, c.mine);
+        Fill(other.pack, c.theirs);
+        engine::Collision hit;
+        hit.gameObject = &other.pack->sceneObject();
+        enemy.pack->OnCollisionEnter(hit);
+        EXPECT_EQ(enemy.ch->drops, c.myDrops);
+        EXPECT_EQ(other.ch->drops, c.theirDrops);
+        EXPECT_EQ(Pulses(engine::HapticPulse::Heavy), c.heavy);
+        // The player's side never judges.
+        engine::Collision back;
+        back.gameObject = &enemy.pack->sceneObject();
+        if (other.pack->_unitType == UnitType::Player) other.pack->OnCollisionEnter(back);
+        EXPECT_EQ(enemy.ch->drops, c.myDrops);
+    }
+}
+
+TEST_F(BackpackTest, UnloadsIntoEnemyCastleEvery60msUntilLevelEnds) {
+    Actor player = MakeActor("Player", UnitType::Player, EnemyType::None);
+    engine::SceneObject* co = Make("Castle");
+    engine::BoxCollider* trigger = Box(co, true, "Castle");
+    auto* castle = co->AddComponent<CastleController>();
+    castle->CastleHP = 50;
+    castle->castleType = UnitType::Enemy;
+    castle->enemyType = EnemyType::Enemy1;
+    castle->activateRing = Make("ring")->AddComponent<engine::SpriteRenderer>();
+    Fill(player.pack, 5);
+    Frames(1);
+    player.pack->OnTriggerEnter(*trigger);
+    EXPECT_EQ(player.pack->NumberOfBrick(), 4) << "first brick leaves at once";
+    EXPECT_EQ(castle->activateRing->color, engine::Color(0, 1, 0, 1));
+    Seconds(0.065f);
+    EXPECT_EQ(player.pack->NumberOfBrick(), 3);
+    Tandrix::Managers::Events::EventRunner::LevelFail();
+    Seconds(0.3f);
+    EXPECT_EQ(player.pack->NumberOfBrick(), 3);
+    EXPECT_EQ(castle->CastleHP, 48);
+    EXPECT_EQ(Pulses(engine::HapticPulse::Medium), 2);
+}
+
+TEST_F(BackpackTest, HealingStopsAt99AndLeavingRaisesHealdoneAgain) {
+    Actor player = MakeActor("Player", UnitType::Player, EnemyType::None);
+    engine::SceneObject* co = Make("Castle");
+    auto* castle = co->AddComponent<CastleController>();
+    castle->CastleHP = 100;
+    castle->castleType = UnitType::Player;
+    engine::SceneObject* padObj = Make("Pad");
+    engine::BoxCollider* trigger = Box(padObj, true, "HealButton");
+    auto* pad = padObj->AddComponent<ButtonController>();
+    pad->attachedCastle = castle;
+    pad->Anim = padObj->AddComponent<engine::Animator>();
+    pad->HealBar = padObj->AddComponent<engine::Animator>();
+    pad->Heal = padObj->AddComponent<engine::ParticleSystem>();
+    int* started = Count(EventTypes::HealStart);
+    int* doneCount = Count(EventTypes::Healdone);
+    Frames(1);
+    castle->CastleHP = 96;
+    Fill(player.pack, 10);
+    player.pack->OnTriggerEnter(*trigger);
+    EXPECT_EQ(*started, 1);
+    Seconds(0.45f);
+    EXPECT_EQ(player.pack->NumberOfBrick(), 10) << "0.5 s before the first heal brick";
+    Seconds(1.5f);
+    EXPECT_EQ(castle->CastleHP, 100) << "stopped at 99; bricks already in flight land up to the maximum";
+    EXPECT_EQ(*doneCount, 1);
+    const int left = player.pack->NumberOfBrick();
+    Seconds(1);
+    EXPECT_EQ(player.pack->NumberOfBrick(), left);
+    player.pack->OnTriggerExit(*trigger);
+    EXPECT_EQ(*doneCount, 2);
+
+    // Leaving within 0.5 s cancels the start.
+    castle->CastleHP = 50;
+    player.pack->OnTriggerEnter(*trigger);
+    Seconds(0.2f);
+    player.pack->OnTriggerExit(*trigger);
+    Seconds(1);
+    EXPECT_EQ(player.pack->NumberOfBrick(), left);
+    EXPECT_FALSE(pad->Heal->isPlaying());
+}
+
+TEST_F(BackpackTest, WinExplodesAndClearsTheStackAndIdsAreUnique) {
+    std::vector<BackpackController*> packs;
+    for (int i = 0; i < 40; ++i) packs.push_back(MakeActor("AI", UnitType::Enemy, EnemyType::Enemy1).pack);
+    Actor player = MakeActor("Player", UnitType::Player, EnemyType::None);
+    Fill(player.pack, 3);
+    Frames(1);
+    for (size_t i = 0; i < packs.size(); ++i)
+        for (size_t j = i + 1; j < packs.size(); ++j) EXPECT_NE(packs[i]->id, packs[j]->id);
+    CollectableController* first = player.pack->collectedObjects[0].get();
+    Tandrix::Managers::Events::EventRunner::LevelSuccess();
+    EXPECT_EQ(player.pack->NumberOfBrick(), 0);
+    EXPECT_FALSE(first->sceneObject().activeSelf());
+    EXPECT_TRUE(player.pack->donematch);
+}
+
+class BridgeTest : public BackpackTest {
+protected:
+    BrickPlacer* Step(int slots) {
+        engine::SceneObject* o = Make("Step");
+        auto* p = o->AddComponent<BrickPlacer>();
+        for (int i = 0; i < slots; ++i) {
+            engine::SceneObject* pos = engine::SceneObject::Create("slot", &o->transform());
+            engine::SceneObject::Create("holder", &pos->transform());
+            p->brickHolder.push_back({&pos->transform(), nullptr, EnemyType::None});
+        }
+        return p;
+    }
+};
+
+TEST_F(BridgeTest, StepOwnershipChanges) {
+    BrickPlacer* step = Step(3);
+    Frames(1);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(step->CanPlaceBrick(UnitType::Player, EnemyType::None));
+        step->AddBrick(Brick(), UnitType::Player, EnemyType::None);
+        EXPECT_EQ(step->currentType, i < 2 ? UnitType::None : UnitType::Player);
+    }
+    EXPECT_EQ(Pulses(engine::HapticPulse::Light), 1);
+    EXPECT_FALSE(step->CanPlaceBrick(UnitType::Player, EnemyType::None));
+    EXPECT_EQ(step->brickHolder[0].brick->transform().localScale(), (engine::Vector3{1, 1.2f, 0.5f}));
+
+    // Enemy1 takes it over slot by slot; the replaced brick goes back at once.
+    CollectableController* old = step->brickHolder[0].brick.get();
+    step->AddBrick(Brick(), UnitType::Enemy, EnemyType::Enemy1);
+    EXPECT_FALSE(old->sceneObject().activeSelf());
+    EXPECT_EQ(step->currentType, UnitType::None);
+    step->AddBrick(Brick(), UnitType::Enemy, EnemyType::Enemy1);
+    step->AddBrick(Brick(), UnitType::Enemy, EnemyType::Enemy1);
+    EXPECT_TRUE(step->CanPass(UnitType::Enemy, EnemyType::Enemy1));
+    // Another computer team keeps the owner until it fills the step.
+    step->AddBrick(Brick(), UnitType::Enemy, EnemyType::Enemy2);
+    step->AddBrick(Brick(), UnitType::Enemy, EnemyType::Enemy2);
+    EXPECT_TRUE(step->CanPass(UnitType::Enemy, EnemyType::Enemy1));
+    step->AddBrick(Brick(), UnitType::Enemy, EnemyType::Enemy2);
+    EXPECT_TRUE(step->CanPass(UnitType::Enemy, EnemyType::Enemy2));
+
+    BrickPlacer* empty = Step(0);
+    EXPECT_FALSE(empty->CanPlaceBrick(UnitType::Player, EnemyType::None));
+    EXPECT_EQ(empty->GetPos(UnitType::Player, EnemyType::None), nullptr);
+    empty->AddBrick(Brick(), UnitType::Player, EnemyType::None);  // nothing, no crash
+}
+
+TEST_F(BridgeTest, PolesShowEachSidesShare) {
+    auto* bridge = Make("Bridge")->AddComponent<BridgeControl>();
+    auto* pole = Make("Pole")->AddComponent<engine::MeshRenderer>();
+    engine::Material poleMat;
+    pole->SetSharedMaterial(&poleMat);
+    bridge->poles.emplace_back(pole);
+    std::vector<BrickPlacer*> steps;
+    for (int i = 0; i < 10; ++i) {
+        steps.push_back(Step(1));
+        bridge->_placers.emplace_back(steps.back());
+    }
+    Frames(1);
+    EXPECT_FLOAT_EQ(pole->material()->GetFloat("_PlayerAmount"), 0);
+    EXPECT_FLOAT_EQ(pole->material()->GetFloat("_EnemyAmount"), 1);
+    for (int i = 0; i < 3; ++i) steps[i]->AddBrick(Brick(), UnitType::Player, EnemyType::None);
+    steps[3]->AddBrick(Brick(), UnitType::Enemy, EnemyType::Enemy1);
+    steps[4]->AddBrick(Brick(), UnitType::Enemy, EnemyType::Enemy3);
+    EXPECT_NEAR(pole->material()->GetFloat("_PlayerAmount"), 0.3f, 1e-6);
+    EXPECT_NEAR(pole->material()->GetFloat("_EnemyAmount"), 0.8f, 1e-6);
+    EXPECT_EQ(bridge->GetEnterence(FloorType::Enemy), nullptr);
+}
+
+}  // namespace
