@@ -1,0 +1,56 @@
+#include "levels/SceneUnloader.h"
+
+#include <string>
+#include <vector>
+
+#include "engine/content/SceneManager.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "framework/managers/MainManager.h"
+
+namespace {
+
+void StartRootManager() {
+    Tandrix::Managers::MainManager* root = Tandrix::Managers::MainManager::Existing();
+    if (!root) {
+        engine::LogError("SceneUnloader: \"ManagerScene\" holds no MainManager, the game cannot start");
+        return;
+    }
+    // Its own SDK-ready listener may already have started it; it must run once.
+    if (!root->initialized()) root->Initialize();
+}
+
+}  // namespace
+
+void SceneUnloader::Start() {
+    StartCoroutine(UnloadScenes());
+}
+
+engine::Routine SceneUnloader::UnloadScenes() {
+    engine::World& world = engine::World::Get();
+    engine::SceneManager& scenes = engine::SceneManager::Get();
+    // By name: a scene may be gone by the time its turn comes.
+    std::vector<std::string> names;
+    for (auto& s : world.scenes()) names.push_back(s->name());
+    bool managerFound = false;
+    for (const std::string& name : names) {
+        if (name == "EmptyScene") continue;
+        if (name == "ManagerScene") {
+            managerFound = true;
+            continue;
+        }
+        engine::Scene* scene = world.FindScene(name);
+        if (!scene) continue;
+        std::shared_ptr<engine::AsyncOperation> op = scenes.UnloadSceneAsync(*scene);
+        while (!op->isDone()) co_await engine::NextFrame{};
+    }
+    if (!managerFound) {
+        std::shared_ptr<engine::AsyncOperation> op =
+            scenes.LoadSceneAsync("ManagerScene", engine::LoadSceneMode::Additive);
+        while (!op->isDone()) co_await engine::NextFrame{};
+        // The scene manager has logged why; staying here keeps something on screen.
+        if (op->failed()) co_return;
+    }
+    StartRootManager();
+    if (engine::Scene* empty = world.FindScene("EmptyScene")) scenes.UnloadSceneAsync(*empty);
+}
