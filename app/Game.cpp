@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/Headless.h"
 #include "app/Registration.h"
 #include "engine/content/Content.h"
 #include "engine/content/ContentError.h"
@@ -42,11 +43,10 @@ int RunGame(const Options& options) {
         return 1;
     }
 
-    const float frameTime = 1.0f / 60.0f;
-    int frames = options.frames >= 0 ? options.frames : 600;
-    world.RunFrames(frames, frameTime);
+    HeadlessSession session(world, options);
+    session.Run();
     world.Quit();
-    engine::Log("brick-isles: ran " + std::to_string(frames) + " frames, " +
+    engine::Log("brick-isles: ran " + std::to_string(session.framesRun()) + " frames, " +
                 std::to_string(world.time().time) + " s of game time, " + std::to_string(engine::ErrorCount()) +
                 " errors logged");
     return 0;

@@ -102,7 +102,16 @@ void EventManager::Unregister(EventTypes eventType, const EventHandler& callback
     list = WithoutLast(list, callback);
 }
 
+void EventManager::SetTraceHook(TraceHook hook) { TraceHookSlot() = std::move(hook); }
+
+EventManager::TraceHook& EventManager::TraceHookSlot() {
+    static TraceHook hook;
+    return hook;
+}
+
 void EventManager::InvokeEvent(EventTypes eventType, EventArgs* eventArgs) {
+    // The trace sees every raise, handled or not, before its handlers run.
+    if (const TraceHook& trace = TraceHookSlot()) trace(eventType, eventArgs);
     const HandlerList& list = ListOf(eventType);
     if (list->empty()) return;
     Dispatch(list, eventArgs);

@@ -11,6 +11,7 @@
 // OnStationary has its own fast channel (RegisterOnStationary / RunOnStationary) with no look-up.
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -38,6 +39,10 @@ public:
 
     EventManager();
 
+    // Observes every keyed raise of every bus (headless traces, tests); empty to switch off.
+    using TraceHook = std::function<void(EventTypes, const EventArgs*)>;
+    static void SetTraceHook(TraceHook hook);
+
     // Once per bus, before anything else; a second call throws std::logic_error.
     void Initialize();
     bool initialized() const { return initialized_; }
@@ -60,6 +65,7 @@ public:
     const std::vector<EventCallback>& FastEvents() const { return fastEvents; }
 
 private:
+    static TraceHook& TraceHookSlot();
     const HandlerList& ListOf(EventTypes eventType) const;
     HandlerList& ListOf(EventTypes eventType);
     static HandlerList Appended(const HandlerList& list, const EventHandler& h);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "LevelsFixture.h"
+#include "app/Registration.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/RenderTypes.h"
 #include "levels/SceneLoader.h"
@@ -95,10 +96,7 @@ TEST(ShippedContent, ManagerSceneBootsToTheFirstLevel) {
     engine::Content::SetRoot(BRICK_SOURCE_DIR "/content");
     engine::LogCapture log;
     engine::World world;
-    Tandrix::RegisterFrameworkTypes();
-    RegisterLevelsTypes();
-    engine::RegisterRenderTypes();
-    engine::RegisterPhysicsTypes();
+    app::RegisterAllTypes();  // the manager scene holds every manager and the whole UI
     engine::SceneManager::Get().LoadSceneNow("ManagerScene");
     ASSERT_TRUE(world.RunUntil([] { return EventRunner::Bus() != nullptr; }, 1));
     EventManager* bus = EventRunner::Bus();

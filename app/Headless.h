@@ -1,0 +1,56 @@
+#pragma once
+// Headless play: levels run on a fixed frame time as fast as the machine allows, with scripted
+// pointer input in the player's seat (the first touch that starts a level, the result panels'
+// buttons). Prints one line per level and a summary; optionally writes every raised event.
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/Options.h"
+#include "engine/core/World.h"
+
+namespace app {
+
+struct LevelResult {
+    int level = 0;          // the stored "Level" when it started (0-based)
+    std::string outcome;    // "win", "loss" or "timeout"
+    double gameSeconds = 0;
+    int towersFallen = 0;
+};
+
+class HeadlessSession {
+public:
+    HeadlessSession(engine::World& world, const Options& options);
+    ~HeadlessSession();
+    HeadlessSession(const HeadlessSession&) = delete;
+    HeadlessSession& operator=(const HeadlessSession&) = delete;
+
+    // Plays until the requested number of levels ended (or the frame budget ran out).
+    void Run();
+    const std::vector<LevelResult>& results() const { return results_; }
+    int framesRun() const { return frames_; }
+
+private:
+    void Frame();
+    void OnEvent(int kind, const void* args);
+    void DriveInput();
+    void FinishLevel(const char* outcome);
+    void PrintLine(const LevelResult& r) const;
+
+    engine::World& world_;
+    Options options_;
+    std::FILE* trace_ = nullptr;
+    std::vector<LevelResult> results_;
+    int frames_ = 0;
+    bool inLevel_ = false;
+    bool started_ = false;
+    bool awaitingButton_ = false;
+    bool lastWasWin_ = false;
+    double levelStartTime_ = 0;
+    double loadedAt_ = -1;
+    int towersFallen_ = 0;
+    int startLevel_ = 0;
+};
+
+}  // namespace app
