@@ -162,16 +162,18 @@ void HeadlessSession::DriveInput() {
     }
 }
 
+void HeadlessSession::Step() {
+    DriveInput();
+    world_.Step(kFrame);
+    ++frames_;
+}
+
 void HeadlessSession::Run() {
     const int levels = options_.levels;
     const int64_t budget = options_.frames >= 0
                                ? options_.frames
                                : static_cast<int64_t>(levels + 1) * static_cast<int64_t>((kLevelTimeout + 60) / kFrame);
-    while (frames_ < budget && static_cast<int>(results_.size()) < levels) {
-        DriveInput();
-        world_.Step(kFrame);
-        ++frames_;
-    }
+    while (frames_ < budget && static_cast<int>(results_.size()) < levels) Step();
     int wins = 0, losses = 0, timeouts = 0;
     double seconds = 0;
     for (auto& r : results_) {

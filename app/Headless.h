@@ -28,11 +28,12 @@ public:
 
     // Plays until the requested number of levels ended (or the frame budget ran out).
     void Run();
+    // One frame: the player's scripted input, then the world's frame.
+    void Step();
     const std::vector<LevelResult>& results() const { return results_; }
     int framesRun() const { return frames_; }
 
 private:
-    void Frame();
     void OnEvent(int kind, const void* args);
     void DriveInput();
     void FinishLevel(const char* outcome);
