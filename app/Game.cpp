@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/DebugHud.h"
 #include "app/Headless.h"
 #include "app/Registration.h"
 #include "engine/content/Content.h"
@@ -43,6 +44,7 @@ int RunGame(const Options& options) {
         return 1;
     }
 
+    DebugHud::Create(options.debugOverlay);
     HeadlessSession session(world, options);
     session.Run();
     world.Quit();
