@@ -7,6 +7,7 @@
 #include "menus/GamePanel.h"
 #include "menus/LoadingPanel.h"
 #include "menus/MenuManager.h"
+#include "app/Registration.h"
 #include "menus/TutorialPanel.h"
 #include "services/input/InputManager.h"
 #include "services/input/InputTypes.h"
@@ -17,7 +18,7 @@ using Tandrix::Managers::Events::EventRunner;
 
 // The shipped UI loads, starts and plays one reload with the menus' own rules.
 TEST_F(MenusTest, ShippedManagerUIStartsAndRunsAReload) {
-    RegisterInputTypes();
+    app::RegisterAllTypes();  // the shipped UI holds economy and upgrade behaviours too
     engine::Content::SetRoot(BRICK_SOURCE_DIR "/content");
     engine::SceneObject* ui = engine::InstantiateTemplate("templates/ui/ManagerUI.template.json");
     ASSERT_NE(ui, nullptr);
