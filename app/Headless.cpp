@@ -2,6 +2,7 @@
 
 #include <cinttypes>
 
+#include "arena/ArenaStats.h"
 #include "engine/core/Log.h"
 #include "engine/physics/Collider.h"
 #include "engine/platform/Prefs.h"
@@ -99,6 +100,7 @@ void HeadlessSession::OnEvent(int kindValue, const void* rawArgs) {
             started_ = false;
             loadedAt_ = now;
             towersFallen_ = 0;
+            ArenaStats::Get().Reset();
             break;
         case EventTypes::LevelStart:
             started_ = true;
@@ -121,6 +123,7 @@ void HeadlessSession::FinishLevel(const char* outcome) {
     r.outcome = outcome;
     r.gameSeconds = world_.time().time - levelStartTime_;
     r.towersFallen = towersFallen_;
+    r.bricksLaid = ArenaStats::Get().bricksLaid;
     results_.push_back(r);
     PrintLine(r);
     lastWasWin_ = r.outcome == "win";
@@ -128,8 +131,9 @@ void HeadlessSession::FinishLevel(const char* outcome) {
 }
 
 void HeadlessSession::PrintLine(const LevelResult& r) const {
-    std::printf("level %d: %s after %.1f s, towers fallen %d\n", r.level + 1, r.outcome.c_str(), r.gameSeconds,
-                r.towersFallen);
+    std::printf("level %d: %s after %.1f s, bricks laid player %d enemy1 %d enemy2 %d enemy3 %d, towers fallen %d\n",
+                r.level + 1, r.outcome.c_str(), r.gameSeconds, r.bricksLaid[0], r.bricksLaid[1], r.bricksLaid[2],
+                r.bricksLaid[3], r.towersFallen);
     std::fflush(stdout);
 }
 

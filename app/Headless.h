@@ -3,6 +3,7 @@
 // pointer input in the player's seat (the first touch that starts a level, the result panels'
 // buttons). Prints one line per level and a summary; optionally writes every raised event.
 
+#include <array>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@ struct LevelResult {
     std::string outcome;    // "win", "loss" or "timeout"
     double gameSeconds = 0;
     int towersFallen = 0;
+    std::array<int, 4> bricksLaid{};  // player, Enemy1, Enemy2, Enemy3
 };
 
 class HeadlessSession {

@@ -1,5 +1,7 @@
 #include "arena/BrickPlacer.h"
 
+#include "arena/ArenaStats.h"
+
 #include "arena/BridgeControl.h"
 #include "arena/CollectableController.h"
 #include "engine/platform/Haptics.h"
@@ -73,6 +75,7 @@ void BrickPlacer::AddBrick(CollectableController* go, UnitType type, EnemyType e
     slot->brick = go;
     go->collecableType = type;
     slot->childBrickType = enemyType;
+    ArenaStats::Get().BrickLaid(type, enemyType);
     t.SetParent(pos.GetChild(0), true);
     t.SetPosition(pos.position());
     t.SetLocalEulerAngles(engine::Vector3::zero());
