@@ -11,8 +11,10 @@
 #include "framework/FrameworkTypes.h"
 #include "levels/LevelsTypes.h"
 #include "menus/MenusTypes.h"
+#include "presentation/camera/CameraTypes.h"
 #include "presentation/effects/EffectsTypes.h"
 #include "services/ServicesTypes.h"
+#include "services/audio/AudioManagerTypes.h"
 #include "services/input/InputTypes.h"
 #include "tools/UtilityTypes.h"
 #include "tools/debugger/DebuggerTypes.h"
@@ -41,6 +43,8 @@ void RegisterAllTypes() {
     RegisterEconomyTypes();
     RegisterMenusTypes();
     RegisterEffectsTypes();
+    RegisterCameraTypes();
+    Tandrix::Managers::RegisterAudioManagerTypes();
 }
 
 }  // namespace app

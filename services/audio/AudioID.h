@@ -1,0 +1,16 @@
+#pragma once
+// The game's sounds. The value is also the index of the sound's entry in the audio table.
+
+#include <cstdint>
+
+namespace Tandrix::Managers {
+
+enum class AudioID : int32_t {
+    Collect = 0,
+    Put = 1,
+    Throw = 2,
+};
+
+inline constexpr int32_t kAudioIDCount = 3;
+
+}  // namespace Tandrix::Managers

@@ -1,0 +1,51 @@
+#include <gtest/gtest.h>
+
+#include "CameraFixture.h"
+#include "engine/content/Instantiate.h"
+#include "engine/render/Camera.h"
+#include "presentation/camera/AutoZoomOut.h"
+#include "presentation/camera/CameraSystem.h"
+#include "presentation/camera/DepthTexture.h"
+
+using namespace camtest;
+
+// The authored rig as a level instances it: wired, overview live, and it reacts to the level.
+TEST_F(CameraTest, AuthoredRigIsWiredAndSwitchesViews) {
+    engine::SceneObject* rig = engine::InstantiateTemplate("templates/camera/CameraRig.template.json");
+    auto* system = rig->GetComponent<CameraSystem>();
+    auto* zoom = rig->GetComponent<AutoZoomOut>();
+    ASSERT_NE(system, nullptr);
+    ASSERT_NE(zoom, nullptr);
+    ASSERT_EQ(system->Vcams.size(), 4u);
+    std::vector<engine::VirtualCamera*> cams;
+    for (auto& v : system->Vcams) {
+        ASSERT_TRUE(v);
+        EXPECT_TRUE(v->transform().IsChildOf(rig->transform()));  // the copies, not the originals
+        cams.push_back(v.get());
+    }
+    EXPECT_EQ(zoom->vCam.get(), cams[CameraSystem::kGameplay]);
+    EXPECT_EQ(ActiveView(cams), CameraSystem::kOverview);
+    // The gameplay view starts where an empty stack puts it.
+    engine::Vector3 start = cams[1]->followOffset;
+    EXPECT_FLOAT_EQ(start.y, AutoZoomOut::HeightFor(0));
+    EXPECT_FLOAT_EQ(start.z, AutoZoomOut::DepthFor(0));
+
+    engine::Camera* main = engine::Camera::main();
+    ASSERT_NE(main, nullptr);
+    EXPECT_TRUE(main->transform().IsChildOf(rig->transform()));
+    auto* brain = main->GetComponent<engine::CameraBrain>();
+    ASSERT_NE(brain, nullptr);
+    EXPECT_NE(main->GetComponent<DepthTexture>(), nullptr);
+    Frames(1);
+    EXPECT_EQ(main->depthTextureMode, engine::DepthTextureMode::Depth);
+    EXPECT_EQ(brain->ActiveVirtualCamera(), cams[0]);
+
+    Tandrix::Utility::QXMonoBehaviour::Initialize();
+    Raise(EventTypes::LevelStart);
+    Seconds(1.5f);
+    EXPECT_EQ(brain->ActiveVirtualCamera(), cams[1]);
+    EXPECT_FALSE(brain->IsBlending());
+    Raise(EventTypes::LevelFail);
+    Frames(1);
+    EXPECT_EQ(brain->ActiveVirtualCamera(), cams[2]);
+}
