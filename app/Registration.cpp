@@ -1,6 +1,7 @@
 #include "app/Registration.h"
 
 #include "arena/ArenaTypes.h"
+#include "characters/CharactersTypes.h"
 #include "economy/EconomyTypes.h"
 #include "engine/anim/AnimTypes.h"
 #include "engine/audio/Audio.h"
@@ -40,6 +41,7 @@ void RegisterAllTypes() {
     RegisterInputTypes();
     RegisterLevelsTypes();
     RegisterArenaTypes();
+    RegisterCharactersTypes();
     RegisterEconomyTypes();
     RegisterMenusTypes();
     RegisterEffectsTypes();

@@ -1,0 +1,475 @@
+#include "characters/AiMovement.h"
+
+#include "arena/ArenaServices.h"
+#include "arena/BrickPlacer.h"
+#include "arena/CollisionIgnore.h"
+#include "arena/IngameManager.h"
+#include "characters/LevelLinks.h"
+#include "characters/Steering.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/World.h"
+#include "engine/physics/Physics.h"
+#include "engine/tween/Tween.h"
+#include "framework/events/EventHandler.h"
+#include "framework/events/EventRunner.h"
+#include "framework/utility/Delayer.h"
+
+using Tandrix::Managers::Events::CollisionArgs;
+using Tandrix::Managers::Events::EventHandler;
+using Tandrix::Managers::Events::EventRunner;
+using Tandrix::Managers::Events::EventTypes;
+
+void AiMovement::Reflect(engine::FieldVisitor& v) {
+    QXMonoBehaviour::Reflect(v);
+    v.Field("charactertype", charactertype);
+    v.Field("enemyType", enemyType);
+    v.Field("movementData", movementData);
+    v.Field("rb", rb);
+    v.Field("_animationController", _animationController);
+    v.Field("_ragdollControl", _ragdollControl);
+    v.Field("backPack", backPack);
+    v.Field("respawnController", respawnController);
+    v.Field("down", down);
+    v.Field("run", run);
+    v.Field("targetLayer", targetLayer);
+    v.Field("StunFX", StunFX);
+    v.Field("_collectableSpawner", _collectableSpawner);
+    v.Field("postoGO", postoGO);
+    v.Field("started", started);
+    v.Field("floorType", floorType);
+    v.Field("movingState", movingState);
+    v.Field("_directionControl", _directionControl);
+    v.Field("donethrow", donethrow);
+    v.Field("selectedBridge", selectedBridge);
+    v.Field("bonusSpeed", bonusSpeed);
+    v.Field("multiisland", multiisland);
+    v.Field("activeBridge", activeBridge);
+    v.Field("arrived", arrived);
+}
+
+void AiMovement::OnSceneLoadComplete() {
+    IngameManager* manager = IngameManager::Instance();
+    multiisland = manager && manager->multiIsland;
+    arena::RegisterLevelHandler(EventTypes::LevelStart, EventHandler::Of(this, &AiMovement::Started));
+    arena::RegisterLevelHandler(EventTypes::LevelFail, EventHandler::Of(this, &AiMovement::MatchDone));
+    arena::RegisterLevelHandler(EventTypes::LevelSuccess, EventHandler::Of(this, &AiMovement::MatchDone));
+    arena::RegisterLevelHandler(EventTypes::TowerDestroyed, EventHandler::Of(this, &AiMovement::CastleCrashed));
+    arena::RegisterLevelHandler(EventTypes::LevelSuccess, EventHandler::Of(this, &AiMovement::Fail));
+    arena::RegisterLevelHandler(EventTypes::LevelFail, EventHandler::Of(this, &AiMovement::Win));
+    bonusSpeed = static_cast<float>(characters::StoredLevel()) * 0.1f;
+}
+
+void AiMovement::Start() {
+    rb = GetComponent<engine::Rigidbody>();
+    Invoke("WaitAndShootRay", kRayInterval, [this] { WaitAndShootRay(); });
+}
+
+void AiMovement::OnDisable() {
+    CancelInvoke("WaitAndShootRay");
+    CancelInvoke("GetUp");
+    StopCheck();
+}
+
+// ---- target points ----------------------------------------------------------------------------
+
+engine::Transform* AiMovement::BrickPoint() const {
+    CollectableSpawner* s = _collectableSpawner.get();
+    return s ? s->GetPos() : nullptr;
+}
+
+const BridgeControl::TypeGate* AiMovement::Gate() const {
+    const BridgeControl* b = activeBridge.get();
+    if (!b || b->GateInfos.empty()) return nullptr;
+    const int32_t i = b->GetGateInfo(enemyType);
+    if (i < 0 || static_cast<size_t>(i) >= b->GateInfos.size()) return nullptr;
+    return &b->GateInfos[static_cast<size_t>(i)];
+}
+
+engine::Transform* AiMovement::BridgeEntry() const {
+    if (multiisland) {
+        const BridgeControl::TypeGate* g = Gate();
+        return g ? g->EnterancePos.get() : nullptr;
+    }
+    IngameManager* m = IngameManager::Instance();
+    if (!m || selectedBridge < 0 || static_cast<size_t>(selectedBridge) >= m->bridges.size()) return nullptr;
+    const BridgeControl* b = m->bridges[static_cast<size_t>(selectedBridge)].get();
+    return b ? b->GetEnterence(floorType) : nullptr;
+}
+
+engine::Transform* AiMovement::BridgeExit() const {
+    if (multiisland) {
+        const BridgeControl::TypeGate* g = Gate();
+        return g ? g->ExitPos.get() : nullptr;
+    }
+    IngameManager* m = IngameManager::Instance();
+    if (!m || selectedBridge < 0 || static_cast<size_t>(selectedBridge) >= m->bridges.size()) return nullptr;
+    const BridgeControl* b = m->bridges[static_cast<size_t>(selectedBridge)].get();
+    return b ? b->GetExit(floorType) : nullptr;
+}
+
+engine::Transform* AiMovement::TowerPoint() const {
+    if (multiisland) {
+        const BridgeControl::TypeGate* g = Gate();
+        return g ? g->towerPos.get() : nullptr;
+    }
+    IngameManager* m = IngameManager::Instance();
+    if (!m) return nullptr;
+    return charactertype == UnitType::Player ? m->AITowerPos.get() : m->PlayerTowerPos.get();
+}
+
+void AiMovement::NewBrickTarget() {
+    if (engine::Transform* p = BrickPoint()) postoGO = p;
+}
+
+bool AiMovement::SetRandomBridge() {
+    if (multiisland) {
+        IngameManager* m = IngameManager::Instance();
+        activeBridge = m ? m->GetBridge(enemyType) : nullptr;
+        return Gate() != nullptr;
+    }
+    IngameManager* m = IngameManager::Instance();
+    const int n = m ? static_cast<int>(m->bridges.size()) : 0;
+    selectedBridge = engine::Random::Range(0, n);
+    if (DirectionControl* d = GetComponent<DirectionControl>()) d->DirectionSet();
+    return n > 0 && m->bridges[static_cast<size_t>(selectedBridge)].get() != nullptr;
+}
+
+bool AiMovement::InEnemyArea() const {
+    return (charactertype == UnitType::Enemy && floorType == FloorType::Player) ||
+           (charactertype == UnitType::Player && floorType == FloorType::Enemy);
+}
+
+// ---- backpack check ---------------------------------------------------------------------------
+
+engine::Routine AiMovement::CheckBackpack() {
+    for (;;) {
+        while (backPack->NumberOfBrick() < kBricksForBridge) {
+            if (!InEnemyArea()) movingState = MovingState::Collecting;
+            co_await engine::WaitForSeconds{kCheckInterval};
+        }
+        if (movingState == MovingState::Collecting) {
+            if (multiisland) {
+                CollisionArgs args(GetComponent<engine::Collider>());
+                EventRunner::ResetCollision(&args);
+            }
+            if (!SetRandomBridge()) {
+                // Nowhere to take the bricks: keep collecting and ask again later.
+                NewBrickTarget();
+                co_await engine::WaitForSeconds{kBridgeRetry};
+                continue;
+            }
+            movingState = MovingState::MovingBridge;
+        }
+        break;
+    }
+    checking_ = false;
+}
+
+void AiMovement::RestartCheck() {
+    StopCheck();
+    checking_ = true;
+    check_ = StartCoroutine(CheckBackpack());
+}
+
+void AiMovement::StopCheck() {
+    if (check_) StopCoroutine(check_);
+    check_ = {};
+    checking_ = false;
+}
+
+// ---- every frame ------------------------------------------------------------------------------
+
+void AiMovement::SetAnim(AnimationType t) {
+    AnimationController& a = *_animationController;
+    a._animationType = t;
+    a.SetAnim();
+}
+
+void AiMovement::ToCollecting() {
+    NewBrickTarget();
+    movingState = MovingState::Collecting;
+    RestartCheck();
+}
+
+void AiMovement::Update() {
+    if (!started || down) return;
+    if (!headingSeeded_) {
+        headingSeeded_ = true;
+        headingVelocity_ = movementData ? movementData->rotationSpeed : 0.0f;
+    }
+    engine::Transform* target = postoGO.get();
+    if (!target) {
+        // Nothing to walk to (no brick grid): stand and look for a point again.
+        NewBrickTarget();
+        SetAnim(AnimationType::Idle);
+        run = false;
+        ResetMovement();
+        return;
+    }
+    const float d = engine::Vector3::Distance(transform().position(), target->position());
+    if (d <= kArrivalDistance) {
+        arrived = true;
+        Arrive();
+    } else if (backPack->NumberOfBrick() == 0) {
+        if (movingState == MovingState::Attack) {
+            if (engine::Transform* entry = BridgeEntry()) postoGO = entry;
+            movingState = MovingState::Collecting;
+        }
+        if (arrived) {
+            NewBrickTarget();
+            movingState = MovingState::Collecting;
+            RestartCheck();
+            arrived = false;
+        }
+    }
+    WatchProgress(d);
+    Walk();
+}
+
+void AiMovement::Arrive() {
+    switch (movingState) {
+        case MovingState::Collecting:
+            NewBrickTarget();
+            break;
+        case MovingState::MovingBridge:
+            if (engine::Transform* entry = BridgeEntry(); entry && (backPack->NumberOfBrick() >= 1 || donethrow)) {
+                donethrow = false;
+                postoGO = entry;
+                movingState = MovingState::CrossBridge;
+                RestartCheck();
+            } else {
+                NewBrickTarget();
+                movingState = MovingState::Collecting;
+                SetRandomBridge();
+            }
+            break;
+        case MovingState::CrossBridge:
+            if (engine::Transform* exit = BridgeExit()) {
+                postoGO = exit;
+                movingState = MovingState::Attack;
+            } else {
+                ToCollecting();
+            }
+            break;
+        case MovingState::Attack:
+            if (engine::Transform* tower = TowerPoint()) {
+                postoGO = tower;
+                movingState = MovingState::GotoTower;
+            } else {
+                ToCollecting();
+            }
+            break;
+        case MovingState::GotoTower:
+            if (backPack->NumberOfBrick() == 0) {
+                donethrow = true;
+                movingState = MovingState::MovingBridge;
+            } else {
+                SetAnim(AnimationType::Idle);
+                _animationController->SetSpeed(bonusSpeed + movementData->speed);
+                run = false;
+            }
+            break;
+    }
+}
+
+void AiMovement::WatchProgress(float distance) {
+    const engine::Transform* target = postoGO.get();
+    if (target != legTarget_ || distance <= kArrivalDistance) {
+        legTarget_ = target;
+        legTimer_ = 0;
+        legBest_ = distance;
+        return;
+    }
+    if (distance < legBest_ - kStuckDistance) {
+        legBest_ = distance;
+        legTimer_ = 0;
+        return;
+    }
+    legTimer_ += engine::Time::deltaTime();
+    if (legTimer_ < kStuckSeconds) return;
+    // Walking into a wall or at a point it cannot reach: start collecting again, which picks a
+    // new brick point and, with enough bricks, a new bridge.
+    legTimer_ = 0;
+    legTarget_ = nullptr;
+    arrived = false;
+    ToCollecting();
+}
+
+void AiMovement::Walk() {
+    engine::Transform* target = postoGO.get();
+    engine::Vector3 direction =
+        target ? (target->position() - transform().position()).normalized() : engine::Vector3::zero();
+    if (direction.magnitude() >= 0.1f) {
+        run = true;
+        const float dt = engine::Time::deltaTime();
+        characters::TurnTowards(transform(), characters::HeadingOf(direction), headingVelocity_, dt);
+        const float speed = movementData->speed - 1.0f;
+        transform().SetPosition(transform().position() + direction * (speed * dt));
+        if (engine::Rigidbody* body = rb.get()) body->SetVelocity(engine::Vector3::zero());
+        SetAnim(AnimationType::Run);
+        _animationController->SetSpeed(speed / 5.0f);
+    } else {
+        SetAnim(AnimationType::Idle);
+        run = false;
+        ResetMovement();
+    }
+}
+
+// ---- floor ray --------------------------------------------------------------------------------
+
+void AiMovement::WaitAndShootRay() {
+    Invoke("WaitAndShootRay", kRayInterval, [this] { WaitAndShootRay(); });
+    ShootRaycast();
+}
+
+void AiMovement::ShootRaycast() {
+    engine::RaycastHit hit;
+    bool found = engine::Physics::Raycast(transform().position(), engine::Vector3::down(), hit, kRayLength, targetLayer);
+    if (down) return;
+    if (!found) {
+        if (++misses_ >= kMissesBeforeFall) {
+            misses_ = 0;
+            engine::Log(sceneObject().name + ": no floor under the character, respawning");
+            FallIntoWater();
+        }
+        return;
+    }
+    misses_ = 0;
+    engine::Collider* c = hit.collider.get();
+    if (!c) return;
+    const engine::SceneObject& o = c->sceneObject();
+    if (o.CompareTag("IslandEnemy")) floorType = FloorType::Enemy;
+    if (o.CompareTag("IslandPlayer")) floorType = FloorType::Player;
+    if (o.CompareTag("IslandE2")) floorType = FloorType::Enemy2;
+    if (o.CompareTag("IslandE3")) floorType = FloorType::Enemy3;
+    if (o.CompareTag("Water")) FallIntoWater();
+}
+
+void AiMovement::FallIntoWater() {
+    engine::Rigidbody& body = *rb;
+    body.SetIsKinematic(false);
+    body.SetConstraints(engine::RigidbodyConstraints::None);
+    DropToWater(false);
+    respawnController->DownToWater();
+}
+
+// ---- knock-down, water, get-up ----------------------------------------------------------------
+
+void AiMovement::ResetMovement() {
+    if (engine::Rigidbody* body = rb.get()) {
+        body->SetVelocity(engine::Vector3::zero());
+        body->SetAngularVelocity(engine::Vector3::zero());
+    }
+}
+
+void AiMovement::Drop(engine::Vector3, bool getup) {
+    if (down) return;
+    down = true;
+    engine::Rigidbody& body = *rb;
+    body.SetAngularVelocity(engine::Vector3::zero());
+    body.SetVelocity(engine::Vector3::zero());
+    backPack->DropCollectables();
+    _ragdollControl->OpenPhysics();
+    _animationController->OpenPhysics();
+    if (getup) {
+        if (engine::ParticleSystem* fx = StunFX.get()) fx->Play();
+        Invoke("GetUp", kGetUpDelay, [this] { GetUp(); });
+    }
+    NewBrickTarget();
+    donethrow = true;
+    movingState = MovingState::Collecting;
+    SetRandomBridge();
+}
+
+void AiMovement::DropToWater(bool getup) {
+    if (down) return;
+    donethrow = true;
+    engine::Rigidbody& body = *rb;
+    body.SetAngularVelocity(engine::Vector3::zero());
+    body.SetVelocity(engine::Vector3::zero());
+    down = true;
+    backPack->DropCollectables();
+    _animationController->OpenPhysics();
+    _ragdollControl->OpenPhysics();
+    const int r = engine::Random::Range(10, 13);
+    const float s = floorType == FloorType::Enemy ? -1.0f : 1.0f;
+    body.AddForce(engine::Vector3::forward() * (static_cast<float>(r) * s), engine::ForceMode::Impulse);
+    if (getup) {
+        if (engine::ParticleSystem* fx = StunFX.get()) fx->Play();
+        Invoke("GetUp", kGetUpDelay, [this] { GetUp(); });
+    }
+    movingState = MovingState::Collecting;
+    StopCheck();
+    SetRandomBridge();
+    if (multiisland) {
+        CollisionArgs args(GetComponent<engine::Collider>());
+        EventRunner::ResetCollision(&args);
+    }
+}
+
+void AiMovement::GetUp() {
+    movingState = MovingState::Collecting;
+    RestartCheck();
+    engine::Rigidbody& body = *rb;
+    body.SetAngularVelocity(engine::Vector3::zero());
+    body.SetVelocity(engine::Vector3::zero());
+    Tandrix::Utility::Delayer::Delay(
+        kStandDelay,
+        [this] {
+            down = false;
+            _ragdollControl->ClosePhysics();
+            _animationController->ClosePhysics();
+        },
+        this);
+    body.SetConstraints(engine::RigidbodyConstraints::FreezePositionY);
+    _ragdollControl->ClosePhysics();
+    _animationController->ClosePhysics();
+    body.SetConstraints(engine::RigidbodyConstraints::FreezeRotation | engine::RigidbodyConstraints::FreezePositionY);
+    engine::Tween::MoveY(transform(), kStandHeight, 0.2f);
+}
+
+// ---- contacts ---------------------------------------------------------------------------------
+
+void AiMovement::OnTriggerStay(engine::Collider& other) {
+    if (other.CompareTag("BridgeArea")) _directionControl->SameDirection();
+}
+
+void AiMovement::OnCollisionStay(const engine::Collision& collision) {
+    engine::Collider* step = collision.collider.get();
+    if (!step || !step->CompareTag("Bridge")) return;
+    BrickPlacer* p = step->GetComponentInParent<BrickPlacer>();
+    if (!p) return;
+    if (p->CanPlaceBrick(charactertype, enemyType)) p->AddBrick(backPack->GetBrickFromStash(), charactertype, enemyType);
+    const bool shouldIgnore =
+        (p->currentType == charactertype && p->currentEnemy == enemyType) || _directionControl->samedir;
+    engine::Collider* own = GetComponent<engine::Collider>();
+    CollisionIgnore* ignore = step->GetComponentInParent<CollisionIgnore>();
+    if (own && ignore) ignore->SetCollisionIgnore(*own, *step, shouldIgnore, charactertype);
+}
+
+void AiMovement::OnCollisionEnter(const engine::Collision& collision) {
+    engine::Collider* c = collision.collider.get();
+    if (c && c->CompareTag("Lava")) Drop(transform().position(), true);
+}
+
+// ---- level reactions --------------------------------------------------------------------------
+
+void AiMovement::Started(EventArgs*) {
+    SetRandomBridge();
+    NewBrickTarget();
+    started = true;
+    RestartCheck();
+}
+
+void AiMovement::MatchDone(EventArgs*) { started = false; }
+
+void AiMovement::Win(EventArgs*) { SetAnim(enemyType != EnemyType::None ? AnimationType::Victory : AnimationType::Lose); }
+
+void AiMovement::Fail(EventArgs*) { SetAnim(enemyType != EnemyType::None ? AnimationType::Lose : AnimationType::Victory); }
+
+void AiMovement::CastleCrashed(EventArgs*) {
+    donethrow = true;
+    backPack->DropCollectables();
+    ToCollecting();
+}

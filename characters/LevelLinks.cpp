@@ -1,0 +1,57 @@
+#include "characters/LevelLinks.h"
+
+#include "engine/core/World.h"
+#include "engine/platform/Prefs.h"
+#include "framework/managers/MainManager.h"
+#include "menus/GamePanel.h"
+#include "menus/MenuManager.h"
+
+namespace characters {
+
+engine::FloatingJoystick* GamePanelJoystick() {
+    auto* root = Tandrix::Managers::MainManager::Existing();
+    if (!root) return nullptr;
+    auto* menus = root->MenuManager().As<MenuManager>();
+    GamePanel* panel = menus ? menus->GetGamePanel() : nullptr;
+    return panel ? panel->onScreenJoystick.get() : nullptr;
+}
+
+SideZoom* FindSideZoom() {
+    engine::World* w = engine::World::Current();
+    if (!w) return nullptr;
+    SideZoom* found = nullptr;
+    for (auto& s : w->scenes()) {
+        s->ForEachObject([&](engine::SceneObject* o) {
+            if (found || o->destroyRequested() || !o->activeInHierarchy()) return;
+            for (auto& c : o->components())
+                if (auto* z = dynamic_cast<SideZoom*>(c.get()); z && !c->destroyRequested()) {
+                    found = z;
+                    return;
+                }
+        });
+        if (found) break;
+    }
+    return found;
+}
+
+engine::Transform* FindLookPos() {
+    engine::World* w = engine::World::Current();
+    if (!w) return nullptr;
+    engine::Transform* found = nullptr;
+    for (auto& s : w->scenes()) {
+        s->ForEachObject([&](engine::SceneObject* o) {
+            if (found || o->destroyRequested()) return;
+            for (auto& c : o->components())
+                if (!c->destroyRequested() && c->TypeName() == "LookPos") {
+                    found = &o->transform();
+                    return;
+                }
+        });
+        if (found) break;
+    }
+    return found;
+}
+
+int StoredLevel() { return engine::Prefs::GetInt("Level", 0); }
+
+}  // namespace characters

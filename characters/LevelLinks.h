@@ -1,0 +1,19 @@
+#pragma once
+// Look-ups of level and manager pieces the characters talk to but do not own.
+
+#include "characters/SideZoom.h"
+#include "engine/core/SceneObject.h"
+#include "engine/ui/FloatingJoystick.h"
+
+namespace characters {
+
+// The game panel's on-screen joystick (root manager -> menu manager -> game panel), or nullptr.
+engine::FloatingJoystick* GamePanelJoystick();
+// The first loaded behaviour that implements SideZoom, or nullptr.
+SideZoom* FindSideZoom();
+// The scene point the player's character faces when the level is won ("LookPos"), or nullptr.
+engine::Transform* FindLookPos();
+// The stored level number ("Level"); 0 when there is none.
+int StoredLevel();
+
+}  // namespace characters

@@ -1,0 +1,274 @@
+#include "characters/PlayerMovement.h"
+
+#include "arena/AreaControl.h"
+#include "arena/ArenaServices.h"
+#include "arena/BrickPlacer.h"
+#include "arena/CollisionIgnore.h"
+#include "characters/LevelLinks.h"
+#include "characters/Steering.h"
+#include "economy/CurrencyDropManager.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/World.h"
+#include "engine/physics/Physics.h"
+#include "engine/tween/Tween.h"
+#include "framework/events/EventHandler.h"
+#include "framework/events/EventRunner.h"
+#include "framework/managers/MainManager.h"
+#include "framework/utility/Delayer.h"
+#include "services/PoolingManager.h"
+
+using Tandrix::Managers::Events::EventHandler;
+using Tandrix::Managers::Events::EventRunner;
+using Tandrix::Managers::Events::EventTypes;
+using Tandrix::Managers::Events::IntArgs;
+
+namespace {
+
+// The solid collider of a bridge step (the one collisions are switched on), else the one touched.
+engine::Collider& StepCollider(engine::Collider& touched) {
+    std::vector<engine::Collider*> all;
+    touched.sceneObject().GetComponents(all);
+    for (engine::Collider* c : all)
+        if (!c->isTrigger()) return *c;
+    return touched;
+}
+
+}  // namespace
+
+void PlayerMovement::Reflect(engine::FieldVisitor& v) {
+    v.Field("charactertype", charactertype);
+    v.Field("movementData", movementData);
+    v.Field("joystick", joystick);
+    v.Field("rb", rb);
+    v.Field("_animationController", _animationController);
+    v.Field("_ragdollControl", _ragdollControl);
+    v.Field("backPack", backPack);
+    v.Field("respawnController", respawnController);
+    v.Field("down", down);
+    v.Field("run", run);
+    v.Field("targetLayer", targetLayer);
+    v.Field("StunFX", StunFX);
+    v.Field("_directionControl", _directionControl);
+    v.Field("floorType", floorType);
+    v.Field("bonusSpeed", bonusSpeed);
+    v.Field("started", started);
+}
+
+void PlayerMovement::Awake() { RegisterHandlers(); }
+
+void PlayerMovement::RegisterHandlers() {
+    if (registered_ || !EventRunner::Bus()) return;
+    registered_ = true;
+    arena::RegisterLevelHandler(EventTypes::LevelSuccess, EventHandler::Of(this, &PlayerMovement::Win));
+    arena::RegisterLevelHandler(EventTypes::LevelFail, EventHandler::Of(this, &PlayerMovement::StopMovement));
+    arena::RegisterLevelHandler(EventTypes::LevelSuccess, EventHandler::Of(this, &PlayerMovement::StopMovement));
+    arena::RegisterLevelHandler(EventTypes::LevelStart, EventHandler::Of(this, &PlayerMovement::StartMovement));
+}
+
+void PlayerMovement::Start() {
+    rb = GetComponent<engine::Rigidbody>();
+    if (!joystick) joystick = characters::GamePanelJoystick();
+    // Made before the bus existed (tests, a boot without the root manager): register now.
+    RegisterHandlers();
+    Invoke("WaitAndShootRay", kRayInterval, [this] { WaitAndShootRay(); });
+    bonusSpeed = static_cast<float>(characters::StoredLevel()) * 0.1f;
+}
+
+void PlayerMovement::Update() {
+    if (!headingSeeded_) {
+        headingSeeded_ = true;
+        headingVelocity_ = movementData ? movementData->rotationSpeed : 0.0f;
+    }
+    engine::Vector2 stick = joystick ? joystick->Direction() : engine::Vector2{};
+    engine::Vector3 direction = engine::Vector3(stick.x, 0, stick.y).normalized();
+    if (direction.magnitude() >= 0.1f) {
+        if (down) {
+            run = false;
+            return;
+        }
+        if (started) {
+            run = true;
+            const float dt = engine::Time::deltaTime();
+            const float heading = characters::HeadingOf(direction);
+            characters::TurnTowards(transform(), heading, headingVelocity_, dt);
+            const PlayerScriptable& data = *movementData;
+            engine::Vector3 step = engine::Quaternion::Euler(0, heading, 0) * engine::Vector3::forward();
+            transform().SetPosition(transform().position() + step * ((data.speed + bonusSpeed) * dt));
+            _animationController->_animationType = AnimationType::Run;
+            _animationController->SetAnim();
+            _animationController->SetSpeed(data.speed / 5.0f);
+            return;
+        }
+    } else if (down) {
+        run = false;
+        return;
+    }
+    _animationController->_animationType = AnimationType::Idle;
+    _animationController->SetAnim();
+    run = false;
+}
+
+void PlayerMovement::WaitAndShootRay() {
+    // Scheduled first, so that a failing ray does not end the repetition.
+    Invoke("WaitAndShootRay", kRayInterval, [this] { WaitAndShootRay(); });
+    ShootRaycast();
+}
+
+void PlayerMovement::ShootRaycast() {
+    engine::RaycastHit hit;
+    bool found = engine::Physics::Raycast(transform().position(), engine::Vector3::down(), hit, kRayLength, targetLayer);
+    if (down) return;
+    if (!found) {
+        if (++misses_ >= kMissesBeforeFall) {
+            misses_ = 0;
+            engine::Log(sceneObject().name + ": no floor under the character, respawning");
+            FallIntoWater();
+        }
+        return;
+    }
+    misses_ = 0;
+    engine::Collider* c = hit.collider.get();
+    if (!c) return;
+    const engine::SceneObject& o = c->sceneObject();
+    if (o.CompareTag("IslandEnemy")) floorType = FloorType::Enemy;
+    if (o.CompareTag("IslandPlayer")) floorType = FloorType::Player;
+    if (o.CompareTag("Water")) FallIntoWater();
+}
+
+void PlayerMovement::FallIntoWater() {
+    engine::Rigidbody& body = *rb;
+    body.SetIsKinematic(false);
+    body.SetConstraints(engine::RigidbodyConstraints::None);
+    DropToWater(false);
+    respawnController->DownToWater();
+}
+
+void PlayerMovement::ResetMovement() {
+    if (engine::Rigidbody* body = rb.get()) {
+        body->SetVelocity(engine::Vector3::zero());
+        body->SetAngularVelocity(engine::Vector3::zero());
+    }
+}
+
+void PlayerMovement::Drop(engine::Vector3 dir, bool getup) {
+    if (down) return;
+    engine::Rigidbody& body = *rb;
+    body.SetAngularVelocity(engine::Vector3::zero());
+    body.SetVelocity(engine::Vector3::zero());
+    down = true;
+    backPack->DropCollectables();
+    _animationController->OpenPhysics();
+    _ragdollControl->OpenPhysics();
+    const int r1 = engine::Random::Range(10, 25);
+    const int r2 = engine::Random::Range(-20, 21);
+    body.AddForce(dir * static_cast<float>(-r1) + transform().right() * static_cast<float>(r2), engine::ForceMode::Impulse);
+    if (getup) {
+        if (engine::ParticleSystem* fx = StunFX.get()) fx->Play();
+        Invoke("GetUp", kGetUpDelay, [this] { GetUp(); });
+    }
+}
+
+void PlayerMovement::DropToWater(bool getup) {
+    if (down) return;
+    engine::Rigidbody& body = *rb;
+    body.SetAngularVelocity(engine::Vector3::zero());
+    body.SetVelocity(engine::Vector3::zero());
+    down = true;
+    backPack->DropCollectables();
+    _animationController->OpenPhysics();
+    _ragdollControl->OpenPhysics();
+    const int r = engine::Random::Range(10, 13);
+    const float s = floorType == FloorType::Enemy ? -1.0f : 1.0f;
+    body.AddForce(engine::Vector3::forward() * (static_cast<float>(r) * s), engine::ForceMode::Impulse);
+    if (getup) {
+        if (engine::ParticleSystem* fx = StunFX.get()) fx->Play();
+        Invoke("GetUp", kWaterGetUpDelay, [this] { GetUp(); });
+    }
+}
+
+void PlayerMovement::GetUp() {
+    engine::Rigidbody& body = *rb;
+    body.SetAngularVelocity(engine::Vector3::zero());
+    body.SetVelocity(engine::Vector3::zero());
+    Tandrix::Utility::Delayer::Delay(kStandDelay, [this] { down = false; }, this);
+    body.SetConstraints(engine::RigidbodyConstraints::FreezePositionY);
+    _ragdollControl->ClosePhysics();
+    _animationController->ClosePhysics();
+    body.SetConstraints(engine::RigidbodyConstraints::FreezeRotation | engine::RigidbodyConstraints::FreezePositionY);
+    engine::Tween::MoveY(transform(), kStandHeight, 0.2f);
+}
+
+void PlayerMovement::SetZoomX(float x) {
+    if (SideZoom* z = characters::FindSideZoom()) z->SetZoomX(x);
+}
+
+void PlayerMovement::OnTriggerEnter(engine::Collider& other) {
+    if (!other.CompareTag("BridgeArea")) return;
+    const AreaControl* area = other.GetComponent<AreaControl>();
+    const int32_t a = area ? area->viewAngle : 0;
+    IntArgs args(a);
+    EventRunner::BridgeView(&args);
+    SetZoomX(static_cast<float>(a) * -0.125f);
+}
+
+void PlayerMovement::OnTriggerExit(engine::Collider& other) {
+    if (!other.CompareTag("BridgeArea")) return;
+    IntArgs args(0);
+    EventRunner::BridgeView(&args);
+    SetZoomX(0);
+}
+
+void PlayerMovement::OnTriggerStay(engine::Collider& other) {
+    if (other.CompareTag("BridgeArea")) {
+        _directionControl->SameDirection();
+        return;
+    }
+    if (!other.CompareTag("Bridge")) return;
+    BrickPlacer* p = other.GetComponentInParent<BrickPlacer>();
+    if (!p) return;
+    if (p->CanPlaceBrick(charactertype, EnemyType::None))
+        p->AddBrick(backPack->GetBrickFromStash(), charactertype, EnemyType::None);
+    const bool shouldIgnore =
+        (p->currentType == charactertype && p->currentEnemy == EnemyType::None) || _directionControl->samedir;
+    engine::Collider* own = GetComponent<engine::Collider>();
+    CollisionIgnore* ignore = other.GetComponentInParent<CollisionIgnore>();
+    if (own && ignore) ignore->SetCollisionIgnore(*own, StepCollider(other), shouldIgnore, charactertype);
+}
+
+void PlayerMovement::OnCollisionEnter(const engine::Collision& collision) {
+    engine::Collider* c = collision.collider.get();
+    if (!c || !c->CompareTag("Lava")) return;
+    Drop(c->transform().position() - transform().position(), true);
+}
+
+void PlayerMovement::StartMovement(EventArgs*) { started = true; }
+
+void PlayerMovement::StopMovement(EventArgs*) {
+    started = false;
+    Tandrix::Utility::Delayer::Delay(
+        kRewardDelay,
+        [this] {
+            CurrencyDropManager* drops = CurrencyDropManager::Current();
+            if (!drops) return;
+            for (int n = 0; n < 10; ++n) {
+                const int i = engine::Random::Range(-2, 2);
+                const int j = engine::Random::Range(-2, 2);
+                drops->FlyCurrency(transform().position() + engine::Vector3(static_cast<float>(i), 0, static_cast<float>(j)), 5, 0);
+            }
+        },
+        this);
+}
+
+void PlayerMovement::Win(EventArgs*) {
+    down = true;
+    _animationController->_animationType = AnimationType::Victory;
+    _animationController->SetAnim();
+    if (engine::Transform* look = characters::FindLookPos()) {
+        engine::Vector3 to = look->position() - transform().position();
+        if (to.magnitude() > 1e-5f) transform().SetRotation(engine::Quaternion::LookRotation(to));
+    }
+    auto* root = Tandrix::Managers::MainManager::Existing();
+    auto* pool = root ? root->PoolingManager().As<Tandrix::Managers::PoolingManager>() : nullptr;
+    if (pool) pool->GetGameObjectById(Tandrix::Managers::PoolID::WinFX, transform().position(), engine::Quaternion::identity());
+}
