@@ -26,23 +26,12 @@
 #include "framework/managers/MainManager.h"
 #include "services/PoolingManager.h"
 #include "services/ServicesTypes.h"
+#include "support/TempProfile.h"
 #include "support/TestWorld.h"
 
 namespace test {
 
-struct ArenaProfile {
-    ArenaProfile() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "arena-test-XXXXXX").string();
-        folder = mkdtemp(pattern.data()) ? pattern : std::string();
-        engine::Profile::SetFolder(folder);
-    }
-    ~ArenaProfile() {
-        engine::Profile::ClearFolder();
-        std::error_code ec;
-        if (!folder.empty()) std::filesystem::remove_all(folder, ec);
-    }
-    std::string folder;
-};
+using ArenaProfile = ::test::TempProfile;
 
 class TestCharacter : public engine::Behaviour, public ArenaCharacter {
 public:

@@ -21,9 +21,11 @@
 #include "menus/SettingsManager.h"
 #include "services/audio/AudioManager.h"
 #include "services/audio/AudioManagerTypes.h"
+#include "support/TempProfile.h"
 #include "support/TestWorld.h"
 
 namespace audiotest {
+using ::test::TempProfile;
 
 using Tandrix::Managers::AudioData;
 using Tandrix::Managers::AudioID;
@@ -32,19 +34,6 @@ using Tandrix::Managers::ScriptableAudio;
 using Tandrix::Managers::Events::EventManager;
 using Tandrix::Managers::Events::EventTypes;
 
-struct TempProfile {
-    TempProfile() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "audio-manager-test-XXXXXX").string();
-        folder = mkdtemp(pattern.data()) ? pattern : std::string();
-        engine::Profile::SetFolder(folder);
-    }
-    ~TempProfile() {
-        engine::Profile::ClearFolder();
-        std::error_code ec;
-        if (!folder.empty()) std::filesystem::remove_all(folder, ec);
-    }
-    std::string folder;
-};
 
 inline AudioData Entry(const char* name, engine::AudioClip* clip, bool ramp = false, bool music = false) {
     AudioData d;

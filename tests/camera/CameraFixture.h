@@ -17,9 +17,11 @@
 #include "framework/events/EventManager.h"
 #include "framework/managers/MainManager.h"
 #include "presentation/camera/CameraTypes.h"
+#include "support/TempProfile.h"
 #include "support/TestWorld.h"
 
 namespace camtest {
+using ::test::TempProfile;
 
 using Tandrix::Managers::Events::EventArgs;
 using Tandrix::Managers::Events::EventHandler;
@@ -27,19 +29,6 @@ using Tandrix::Managers::Events::EventManager;
 using Tandrix::Managers::Events::EventTypes;
 using Tandrix::Managers::Events::IntArgs;
 
-struct TempProfile {
-    TempProfile() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "camera-test-XXXXXX").string();
-        folder = mkdtemp(pattern.data()) ? pattern : std::string();
-        engine::Profile::SetFolder(folder);
-    }
-    ~TempProfile() {
-        engine::Profile::ClearFolder();
-        std::error_code ec;
-        if (!folder.empty()) std::filesystem::remove_all(folder, ec);
-    }
-    std::string folder;
-};
 
 class CameraTest : public TempProfile, public test::WorldTest {
 protected:

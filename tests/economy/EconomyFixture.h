@@ -16,23 +16,12 @@
 #include "framework/events/EventManager.h"
 #include "framework/events/EventRunner.h"
 #include "framework/managers/MainManager.h"
+#include "support/TempProfile.h"
 #include "support/TestWorld.h"
 
 namespace test {
 
-struct EconomyProfile {
-    EconomyProfile() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "economy-test-XXXXXX").string();
-        folder = mkdtemp(pattern.data()) ? pattern : std::string();
-        engine::Profile::SetFolder(folder);
-    }
-    ~EconomyProfile() {
-        engine::Profile::ClearFolder();
-        std::error_code ec;
-        if (!folder.empty()) std::filesystem::remove_all(folder, ec);
-    }
-    std::string folder;
-};
+using EconomyProfile = ::test::TempProfile;
 
 // Records the currency events that reach the bus after the currency table's handlers.
 struct CurrencyEventLog {

@@ -19,23 +19,12 @@
 #include "framework/managers/MainManager.h"
 #include "menus/MenusTypes.h"
 #include "menus/SettingsManager.h"
+#include "support/TempProfile.h"
 #include "support/TestWorld.h"
 
 namespace menutest {
+using ::test::TempProfile;
 
-struct TempProfile {
-    TempProfile() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "menus-test-XXXXXX").string();
-        folder = mkdtemp(pattern.data()) ? pattern : std::string();
-        engine::Profile::SetFolder(folder);
-    }
-    ~TempProfile() {
-        engine::Profile::ClearFolder();
-        std::error_code ec;
-        if (!folder.empty()) std::filesystem::remove_all(folder, ec);
-    }
-    std::string folder;
-};
 
 using Tandrix::Managers::Events::EventArgs;
 using Tandrix::Managers::Events::EventHandler;

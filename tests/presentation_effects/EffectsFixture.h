@@ -9,24 +9,12 @@
 
 #include "engine/platform/Profile.h"
 #include "framework/managers/MainManager.h"
+#include "support/TempProfile.h"
 #include "support/TestWorld.h"
 
 namespace fxtest {
+using ::test::TempProfile;
 
-// Outlives the world, which writes its analytics and settings files into the folder.
-struct TempProfile {
-    TempProfile() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "effects-test-XXXXXX").string();
-        folder = mkdtemp(pattern.data()) ? pattern : std::string();
-        engine::Profile::SetFolder(folder);
-    }
-    ~TempProfile() {
-        engine::Profile::ClearFolder();
-        std::error_code ec;
-        if (!folder.empty()) std::filesystem::remove_all(folder, ec);
-    }
-    std::string folder;
-};
 
 class EffectsTest : public TempProfile, public test::WorldTest {
 protected:

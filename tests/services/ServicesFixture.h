@@ -11,28 +11,17 @@
 #include "engine/physics/Physics.h"
 #include "engine/platform/Profile.h"
 #include "engine/render/RenderTypes.h"
+#include "arena/ArenaTypes.h"
 #include "economy/EconomyTypes.h"
 #include "engine/ui/UiTypes.h"
 #include "framework/FrameworkTypes.h"
 #include "framework/events/EventManager.h"
 #include "services/ServicesTypes.h"
+#include "support/TempProfile.h"
 #include "support/TestWorld.h"
 
 namespace test {
 
-struct TempProfile {
-    TempProfile() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "services-test-XXXXXX").string();
-        folder = mkdtemp(pattern.data()) ? pattern : std::string();
-        engine::Profile::SetFolder(folder);
-    }
-    ~TempProfile() {
-        engine::Profile::ClearFolder();
-        std::error_code ec;
-        if (!folder.empty()) std::filesystem::remove_all(folder, ec);
-    }
-    std::string folder;
-};
 
 class ServicesTest : public TempProfile, public WorldTest {
 protected:
@@ -44,6 +33,7 @@ protected:
         Tandrix::RegisterFrameworkTypes();
         Tandrix::RegisterServicesTypes();
         RegisterEconomyTypes();  // the currency pool templates carry economy behaviours
+        RegisterArenaTypes();    // and the brick pool templates arena behaviours
         bus.Initialize();
     }
     Tandrix::Managers::Events::EventManager bus;
