@@ -3,6 +3,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "app/Registration.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -47,10 +49,7 @@ void BM_ReloadThroughLoaderScene(benchmark::State& state) {
     engine::SetConsoleLogging(false);
     {
         engine::World world;
-        Tandrix::RegisterFrameworkTypes();
-        RegisterLevelsTypes();
-        engine::RegisterRenderTypes();
-        engine::RegisterPhysicsTypes();
+        app::RegisterAllTypes();
         engine::SceneManager::Get().LoadSceneNow("ManagerScene");
         auto loaderGone = [&] { return world.FindScene("Level01") && !world.FindScene("LevelLoaderScene"); };
         world.RunUntil([] { return Tandrix::Managers::Events::EventRunner::Bus() != nullptr; }, 1);

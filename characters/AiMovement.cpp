@@ -168,6 +168,9 @@ engine::Routine AiMovement::CheckBackpack() {
 
 void AiMovement::RestartCheck() {
     StopCheck();
+    // A character whose castle fell is switched off; its level handlers still run, but there is
+    // no one left to check.
+    if (!sceneObject().activeInHierarchy()) return;
     checking_ = true;
     check_ = StartCoroutine(CheckBackpack());
 }
