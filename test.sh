@@ -7,9 +7,13 @@ cd "$(dirname "$0")"
 
 BUILD_DIR=build
 CMAKE_ARGS=()
+CTEST_ARGS=()
 if [ "${1:-}" = "--sanitize" ]; then
   BUILD_DIR=build-sanitize
   CMAKE_ARGS+=(-DBRICK_SANITIZE=ON -DBRICK_BENCH=OFF)
+  # Whole levels played to their end are checked in the plain build; under the sanitizers they
+  # would take most of an hour on a small machine.
+  CTEST_ARGS+=(-LE long)
   shift
 fi
 JOBS=$(nproc)
@@ -23,4 +27,4 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export SDL_AUDIODRIVER=dummy
 # Tests that need a GL context use Mesa's software renderer through EGL.
 export SDL_VIDEODRIVER=offscreen
-ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" "$@"
+ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" "${CTEST_ARGS[@]}" "$@"
