@@ -4,6 +4,7 @@
 #include "arena/BrickPlacer.h"
 #include "arena/CollisionIgnore.h"
 #include "arena/IngameManager.h"
+#include "characters/FloorRay.h"
 #include "characters/LevelLinks.h"
 #include "characters/Steering.h"
 #include "engine/core/Log.h"
@@ -328,7 +329,7 @@ void AiMovement::WaitAndShootRay() {
 
 void AiMovement::ShootRaycast() {
     engine::RaycastHit hit;
-    bool found = engine::Physics::Raycast(transform().position(), engine::Vector3::down(), hit, kRayLength, targetLayer);
+    bool found = characters::CastFloorRay(transform(), hit, kRayLength, targetLayer);
     if (down) return;
     if (!found) {
         if (++misses_ >= kMissesBeforeFall) {

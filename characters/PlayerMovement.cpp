@@ -4,6 +4,7 @@
 #include "arena/ArenaServices.h"
 #include "arena/BrickPlacer.h"
 #include "arena/CollisionIgnore.h"
+#include "characters/FloorRay.h"
 #include "characters/LevelLinks.h"
 #include "characters/Steering.h"
 #include "economy/CurrencyDropManager.h"
@@ -117,7 +118,7 @@ void PlayerMovement::WaitAndShootRay() {
 
 void PlayerMovement::ShootRaycast() {
     engine::RaycastHit hit;
-    bool found = engine::Physics::Raycast(transform().position(), engine::Vector3::down(), hit, kRayLength, targetLayer);
+    bool found = characters::CastFloorRay(transform(), hit, kRayLength, targetLayer);
     if (down) return;
     if (!found) {
         if (++misses_ >= kMissesBeforeFall) {

@@ -184,6 +184,18 @@ TEST_F(PlayerMovementTest, WaterFallRespawnsOnTheSpawnPoint) {
     EXPECT_FALSE(player->down);
 }
 
+// Resting characters stand with their feet exactly on the floor's top face; the water bed below
+// must not be taken for the floor.
+TEST_F(PlayerMovementTest, FeetFlushOnTheFloorAboveAWaterBedStayDry) {
+    Floor("IslandPlayer", {60, 0, 0}, {10, 1, 10})->tag = "IslandPlayer";
+    Floor("Water", {60, -3, 0}, {40, 1, 40});
+    Begin();
+    player->transform().SetPosition({60, 0, 0});
+    Seconds(2.0f);
+    EXPECT_FALSE(player->down);
+    EXPECT_EQ(player->floorType, FloorType::Player);
+}
+
 TEST_F(PlayerMovementTest, NoFloorForAWhileCountsAsAFall) {
     Begin();
     player->transform().SetPosition({200, 0.14f, 0});
