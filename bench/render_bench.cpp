@@ -1,0 +1,205 @@
+// Frame time of a large arena in the real window back end (offscreen on Mesa's software renderer
+// when there is no display): about 400 lit boxes, 8 characters, water, particles and a HUD at
+// 1280x720, split into simulation and drawing, with draw calls per frame.
+// BRICK_BENCH_SHOT=FILE writes a picture of the last frame.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "engine/anim/ParticleSystem.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/platform/sdl/Window.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/gl/SceneRenderer.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr int kW = 1280, kH = 720;
+
+struct Arena {
+    std::vector<std::unique_ptr<Material>> materials;
+    Material* Make(Color c) {
+        materials.push_back(std::make_unique<Material>("Standard"));
+        materials.back()->SetColor("_BaseColor", c);
+        return materials.back().get();
+    }
+    SceneObject* Box(World& w, Vector3 p, Vector3 s, Material* m, PrimitiveType t = PrimitiveType::Cube) {
+        SceneObject* o = w.CreateObject("box");
+        o->transform().SetPosition(p);
+        o->transform().SetLocalScale(s);
+        o->AddComponent<MeshFilter>()->primitive = t;
+        o->AddComponent<MeshRenderer>()->SetSharedMaterial(m);
+        return o;
+    }
+
+    void Build(World& w) {
+        w.GetSystem<EventSystem>().SetResolution(kW, kH);
+        SceneObject* camObj = w.CreateObject("Main Camera");
+        camObj->tag = "MainCamera";
+        camObj->transform().SetPosition({0, 24, -26});
+        camObj->transform().SetEulerAngles({42, 0, 0});
+        camObj->AddComponent<Camera>()->backgroundColor = {0.45f, 0.7f, 0.9f, 1};
+        w.CreateObject("Directional Light")->transform().SetEulerAngles({50, -30, 0});
+
+        Material* bg = Make({1, 1, 1, 1});
+        bg->SetColor("_TopColor", {0.35f, 0.62f, 0.92f, 1});
+        bg->SetColor("_BottomColor", {0.85f, 0.93f, 1.0f, 1});
+        Box(w, {0, -50, 0}, {1, 1, 1}, bg);
+        Box(w, {0, -0.6f, 0}, {12, 1, 10}, Make({0.2f, 0.5f, 0.95f, 1}), PrimitiveType::Plane)->tag = "Water";
+        Material* islandPlayer = Make({0.55f, 0.85f, 0.45f, 1});
+        Material* islandEnemy = Make({0.9f, 0.75f, 0.5f, 1});
+        Box(w, {-12, -0.5f, 0}, {18, 1, 26}, islandPlayer);
+        Box(w, {12, -0.5f, 0}, {18, 1, 26}, islandEnemy);
+        const Color teams[4] = {{0.2f, 0.45f, 1, 1}, {0.95f, 0.25f, 0.2f, 1}, {0.25f, 0.8f, 0.3f, 1}, {1, 0.8f, 0.1f, 1}};
+        Material* bricks[4];
+        for (int i = 0; i < 4; ++i) bricks[i] = Make(teams[i]);
+        // 360 bricks lying in team rows on both islands, and a 40-brick bridge.
+        for (int i = 0; i < 360; ++i) {
+            int side = i < 180 ? -1 : 1, k = i % 180;
+            Vector3 p{side * (5.0f + (k % 12) * 1.0f), 0.15f, -10.0f + (k / 12) * 1.4f};
+            Box(w, p, {0.6f, 0.3f, 0.4f}, bricks[(k / 12) % 4]);
+        }
+        for (int i = 0; i < 40; ++i) Box(w, {-4.0f + i * 0.2f, 0.1f + 0.02f * (i % 5), 6}, {0.2f, 0.2f, 2}, bricks[i % 2]);
+        Material* castle = Make({0.9f, 0.3f, 0.25f, 1});
+        castle->SetFloat("_FillAmount", 0.6f);
+        Box(w, {12, 2.5f, 10}, {3, 6, 3}, castle);
+        // Eight characters carrying stacks of bricks on their backs.
+        for (int c = 0; c < 8; ++c) {
+            SceneObject* ch = w.CreateObject("character");
+            ch->transform().SetPosition({(c % 4) * 5.0f - 8.0f, 0, (c / 4) * 6.0f - 4.0f});
+            ch->transform().SetEulerAngles({0, c * 45.0f, 0});
+            ch->AddComponent<SkinnedMeshRenderer>()->SetSharedMaterial(bricks[c % 4]);
+            for (int b = 0; b < 6; ++b) {
+                SceneObject* brick = Box(w, {}, {0.6f, 0.3f, 0.4f}, bricks[c % 4]);
+                brick->transform().SetParent(&ch->transform(), false);
+                brick->transform().SetLocalPosition({0, 1.0f + b * 0.32f, -0.45f});
+            }
+        }
+        for (int f = 0; f < 3; ++f) {
+            SceneObject* fx = w.CreateObject("fx");
+            fx->transform().SetPosition({f * 6.0f - 6.0f, 1, 2});
+            auto* ps = fx->AddComponent<ParticleSystem>();
+            ps->rateOverTime = 60;
+            ps->startLifetime = 1.0f;
+            ps->startSpeed = 2;
+            ps->startSize = 0.3f;
+            ps->shapeRadius = 0.3f;
+            ps->startColor = {1, 0.9f, 0.4f, 0.9f};
+        }
+        // The HUD: a top bar with counters and a level label, a joystick, a faded panel.
+        SceneObject* root = w.CreateObject("Canvas");
+        auto* canvas = root->AddComponent<Canvas>();
+        canvas->referenceResolution = {1920, 1080};
+        auto element = [&](Transform* parent, Vector2 anchor, Vector2 pos, Vector2 size) {
+            SceneObject* o = SceneObject::Create("ui", parent);
+            auto* rt = o->AddComponent<RectTransform>();
+            rt->SetAnchors(anchor, anchor);
+            rt->SetAnchoredPosition(pos);
+            rt->SetSizeDelta(size);
+            return o;
+        };
+        SceneObject* bar = element(&root->transform(), {0.5f, 1}, {0, -60}, {1800, 100});
+        bar->AddComponent<Image>()->color = {0, 0, 0, 0.35f};
+        auto* level = element(&bar->transform(), {0.5f, 0.5f}, {0, 0}, {600, 90})->AddComponent<Text>();
+        level->text = "Level 12";
+        level->fontSize = 64;
+        level->fontStyle = FontStyle::Bold;
+        level->alignment = TextAnchor::MiddleCenter;
+        level->color = Color::white();
+        for (int i = 0; i < 3; ++i) {
+            SceneObject* counter = element(&bar->transform(), {1, 0.5f}, {-150.0f - i * 260.0f, 0}, {220, 70});
+            counter->AddComponent<Image>()->color = {1, 1, 1, 0.85f};
+            auto* t = element(&counter->transform(), {0.5f, 0.5f}, {0, 0}, {200, 60})->AddComponent<Text>();
+            t->text = std::to_string(120 * (i + 1));
+            t->fontSize = 44;
+            t->alignment = TextAnchor::MiddleCenter;
+        }
+        SceneObject* joy = element(&root->transform(), {0.15f, 0.2f}, {0, 0}, {260, 260});
+        joy->AddComponent<Image>()->color = {1, 1, 1, 0.3f};
+        element(&joy->transform(), {0.5f, 0.5f}, {40, 30}, {110, 110})->AddComponent<Image>()->color = {1, 1, 1, 0.8f};
+        SceneObject* panel = element(&root->transform(), {0.5f, 0.5f}, {0, -380}, {900, 120});
+        panel->AddComponent<CanvasGroup>()->alpha = 0.8f;
+        panel->AddComponent<Image>()->color = {0.1f, 0.15f, 0.3f, 1};
+        auto* hint = element(&panel->transform(), {0.5f, 0.5f}, {0, 0}, {880, 100})->AddComponent<Text>();
+        hint->text = "Collect bricks of your colour and build the bridge";
+        hint->fontSize = 40;
+        hint->alignment = TextAnchor::MiddleCenter;
+        hint->color = Color::white();
+    }
+};
+
+double Percentile(std::vector<double> v, double q) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[static_cast<size_t>(q * static_cast<double>(v.size() - 1))];
+}
+
+void BM_LargeArenaFrame(benchmark::State& state) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    SetConsoleLogging(false);
+    sdl::Window window;
+    sdl::WindowConfig config;
+    config.width = kW;
+    config.height = kH;
+    if (!window.Open(config)) {
+        state.SkipWithError("no OpenGL window");
+        return;
+    }
+    gl::SceneRenderer renderer;
+    if (!renderer.Init()) {
+        state.SkipWithError("renderer did not start");
+        return;
+    }
+    if (std::getenv("BRICK_BENCH_NO_SHADOWS")) renderer.SetShadows(false);
+    if (std::getenv("BRICK_BENCH_SMALL_SHADOWS")) renderer.SetShadowMapSize(1024);
+    World world;
+    Arena arena;
+    arena.Build(world);
+    for (int i = 0; i < 10; ++i) {  // warm up: uploads, shadow map, font texture
+        world.Step(1.0f / 60.0f);
+        renderer.Render(world, kW, kH);
+        renderer.Finish();
+    }
+    std::vector<double> sim, draw;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        world.Step(1.0f / 60.0f);
+        auto t1 = std::chrono::steady_clock::now();
+        renderer.Render(world, kW, kH);
+        renderer.Finish();  // the software renderer works in threads: count the whole frame
+        auto t2 = std::chrono::steady_clock::now();
+        sim.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        draw.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+        window.SwapBuffers();
+    }
+    state.counters["sim_median_ms"] = Percentile(sim, 0.5);
+    state.counters["sim_p99_ms"] = Percentile(sim, 0.99);
+    state.counters["render_median_ms"] = Percentile(draw, 0.5);
+    state.counters["render_p99_ms"] = Percentile(draw, 0.99);
+    state.counters["draw_calls"] = renderer.stats().drawCalls;
+    state.counters["mesh_instances"] = renderer.stats().meshInstances;
+    state.counters["particles"] = renderer.stats().particles;
+    if (const char* shot = std::getenv("BRICK_BENCH_SHOT")) renderer.SaveScreenshot(shot, kW, kH);
+}
+BENCHMARK(BM_LargeArenaFrame)->Unit(benchmark::kMillisecond)->Iterations(300);
+
+}  // namespace
+
+BENCHMARK_MAIN();

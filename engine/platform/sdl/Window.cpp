@@ -1,0 +1,314 @@
+#include "engine/platform/sdl/Window.h"
+
+#include <SDL2/SDL.h>
+
+#include <cmath>
+
+#include "engine/core/Log.h"
+#include "engine/platform/sdl/InputMapping.h"
+
+namespace engine::sdl {
+namespace {
+
+GamepadButton ButtonFrom(int b, bool& known) {
+    known = true;
+    switch (b) {
+        case SDL_CONTROLLER_BUTTON_A: return GamepadButton::South;
+        case SDL_CONTROLLER_BUTTON_B: return GamepadButton::East;
+        case SDL_CONTROLLER_BUTTON_X: return GamepadButton::West;
+        case SDL_CONTROLLER_BUTTON_Y: return GamepadButton::North;
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return GamepadButton::LeftShoulder;
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return GamepadButton::RightShoulder;
+        case SDL_CONTROLLER_BUTTON_BACK: return GamepadButton::Back;
+        case SDL_CONTROLLER_BUTTON_START: return GamepadButton::Start;
+        case SDL_CONTROLLER_BUTTON_LEFTSTICK: return GamepadButton::LeftStick;
+        case SDL_CONTROLLER_BUTTON_RIGHTSTICK: return GamepadButton::RightStick;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP: return GamepadButton::DPadUp;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return GamepadButton::DPadDown;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return GamepadButton::DPadLeft;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return GamepadButton::DPadRight;
+        default: known = false; return GamepadButton::South;
+    }
+}
+
+}  // namespace
+
+struct Window::Impl {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    SDL_GameController* pad = nullptr;
+    SDL_JoystickID padId = -1;
+    bool sdlStarted = false;
+    bool fullscreen = false, focused = true, minimized = false;
+    int windowedW = 1280, windowedH = 720;
+    int drawableW = 1280, drawableH = 720;
+    float dpi = 96;
+    bool left = false, right = false, up = false, down = false;
+    int16_t stickX = 0, stickY = 0;
+    bool dpad[4] = {};  // up, down, left, right: steer like the arrows
+
+    void UpdateSizes() {
+        SDL_GL_GetDrawableSize(window, &drawableW, &drawableH);
+        if (drawableW < 1) drawableW = 1;
+        if (drawableH < 1) drawableH = 1;
+        if (!fullscreen) SDL_GetWindowSize(window, &windowedW, &windowedH);
+    }
+    // Window points to drawable pixels with y up.
+    Vector2 ToScreen(float x, float y) const {
+        int ww = 1, wh = 1;
+        SDL_GetWindowSize(window, &ww, &wh);
+        float sx = static_cast<float>(drawableW) / static_cast<float>(ww > 0 ? ww : 1);
+        float sy = static_cast<float>(drawableH) / static_cast<float>(wh > 0 ? wh : 1);
+        return {x * sx, static_cast<float>(drawableH) - y * sy};
+    }
+    void OpenPad(int index) {
+        if (pad || !SDL_IsGameController(index)) return;
+        pad = SDL_GameControllerOpen(index);
+        if (!pad) return;
+        padId = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+        Log(std::string("input: gamepad '") + (SDL_GameControllerName(pad) ? SDL_GameControllerName(pad) : "?") +
+            "' connected");
+    }
+};
+
+Window::Window() : impl_(std::make_unique<Impl>()) {}
+Window::~Window() { Close(); }
+
+bool Window::Open(const WindowConfig& config) {
+    Impl& d = *impl_;
+    if (d.window) return true;
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        LogError(std::string("window: cannot start SDL video (") + SDL_GetError() +
+                 "); without a display set SDL_VIDEODRIVER=offscreen");
+        return false;
+    }
+    d.sdlStarted = true;
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+        Log(std::string("input: gamepads unavailable (") + SDL_GetError() + ")");
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (config.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    d.window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config.width,
+                                config.height, flags);
+    if (!d.window) {
+        LogError(std::string("window: cannot open a window (") + SDL_GetError() + ")");
+        Close();
+        return false;
+    }
+    d.context = SDL_GL_CreateContext(d.window);
+    if (!d.context) {
+        LogError(std::string("window: no OpenGL 3.3 core context (") + SDL_GetError() + ")");
+        Close();
+        return false;
+    }
+    SDL_GL_MakeCurrent(d.window, d.context);
+    SetSwapInterval(config.vsync ? 1 : 0);
+    d.fullscreen = config.fullscreen;
+    d.windowedW = config.width;
+    d.windowedH = config.height;
+    d.UpdateSizes();
+    d.windowedW = config.width;
+    d.windowedH = config.height;
+    if (!config.fullscreen) SDL_GetWindowSize(d.window, &d.windowedW, &d.windowedH);
+    float ddpi = 0;
+    if (SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(d.window), &ddpi, nullptr, nullptr) == 0 && ddpi > 0) d.dpi = ddpi;
+    for (int i = 0; i < SDL_NumJoysticks(); ++i) d.OpenPad(i);
+    return true;
+}
+
+void Window::Close() {
+    Impl& d = *impl_;
+    if (d.pad) SDL_GameControllerClose(d.pad);
+    d.pad = nullptr;
+    if (d.context) SDL_GL_DeleteContext(d.context);
+    d.context = nullptr;
+    if (d.window) SDL_DestroyWindow(d.window);
+    d.window = nullptr;
+    if (d.sdlStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER);
+    d.sdlStarted = false;
+}
+
+bool Window::isOpen() const { return impl_->window != nullptr; }
+
+void Window::SetSwapInterval(int interval) {
+    if (impl_->context) SDL_GL_SetSwapInterval(interval);
+}
+
+void Window::SwapBuffers() {
+    if (impl_->window) SDL_GL_SwapWindow(impl_->window);
+}
+
+int Window::drawableWidth() const { return impl_->drawableW; }
+int Window::drawableHeight() const { return impl_->drawableH; }
+int Window::windowedWidth() const { return impl_->windowedW; }
+int Window::windowedHeight() const { return impl_->windowedH; }
+bool Window::fullscreen() const { return impl_->fullscreen; }
+bool Window::focused() const { return impl_->focused; }
+bool Window::minimized() const { return impl_->minimized; }
+float Window::dpi() const { return impl_->dpi; }
+bool Window::gamepadOpen() const { return impl_->pad != nullptr; }
+
+void Window::SetFullscreen(bool on) {
+    Impl& d = *impl_;
+    if (!d.window || on == d.fullscreen) return;
+    if (!on || !d.fullscreen) d.UpdateSizes();  // remember the windowed size before leaving it
+    if (SDL_SetWindowFullscreen(d.window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        Log(std::string("window: cannot switch fullscreen (") + SDL_GetError() + ")");
+        return;
+    }
+    d.fullscreen = on;
+    d.UpdateSizes();
+    if (onFullscreenChanged) onFullscreenChanged(on);
+}
+
+Vector2 Window::steering() const {
+    const Impl& d = *impl_;
+    Vector2 stick = StickVector(d.stickX, d.stickY);
+    return SteeringAxes(d.left || d.dpad[2], d.right || d.dpad[3], d.up || d.dpad[0], d.down || d.dpad[1], stick);
+}
+
+bool Window::PlayRumble(HapticPulse kind) {
+    if (!impl_->pad) return false;
+    Rumble r = RumbleFor(kind);
+    return SDL_GameControllerRumble(impl_->pad, static_cast<Uint16>(r.low * 65535.0f),
+                                    static_cast<Uint16>(r.high * 65535.0f), static_cast<Uint32>(r.milliseconds)) == 0;
+}
+
+bool Window::PumpEvents(InputState& input) {
+    Impl& d = *impl_;
+    bool keepOpen = true;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT:
+                keepOpen = false;
+                break;
+            case SDL_WINDOWEVENT:
+                switch (e.window.event) {
+                    case SDL_WINDOWEVENT_FOCUS_LOST:
+                        d.focused = false;
+                        d.left = d.right = d.up = d.down = false;
+                        input.ScriptReleaseAll();
+                        if (onFocusLost) onFocusLost();
+                        break;
+                    case SDL_WINDOWEVENT_FOCUS_GAINED:
+                        d.focused = true;
+                        if (onFocusGained) onFocusGained();
+                        break;
+                    case SDL_WINDOWEVENT_MINIMIZED: d.minimized = true; break;
+                    case SDL_WINDOWEVENT_RESTORED:
+                    case SDL_WINDOWEVENT_MAXIMIZED: d.minimized = false; break;
+                    case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    case SDL_WINDOWEVENT_RESIZED: {
+                        int w = d.drawableW, h = d.drawableH;
+                        d.UpdateSizes();
+                        if ((w != d.drawableW || h != d.drawableH) && onResized) onResized(d.drawableW, d.drawableH);
+                        break;
+                    }
+                    case SDL_WINDOWEVENT_CLOSE: keepOpen = false; break;
+                    default: break;
+                }
+                break;
+            case SDL_KEYDOWN:
+            case SDL_KEYUP: {
+                const bool pressed = e.type == SDL_KEYDOWN;
+                const int sc = e.key.keysym.scancode;
+                if (pressed && !e.key.repeat &&
+                    (sc == SDL_SCANCODE_F11 ||
+                     ((sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER) && (e.key.keysym.mod & KMOD_ALT)))) {
+                    SetFullscreen(!d.fullscreen);
+                    break;
+                }
+                Key k = KeyFromScancode(sc);
+                if (k == Key::LeftArrow) d.left = pressed;
+                if (k == Key::RightArrow) d.right = pressed;
+                if (k == Key::UpArrow) d.up = pressed;
+                if (k == Key::DownArrow) d.down = pressed;
+                if (k == Key::None || e.key.repeat) break;
+                if (pressed) {
+                    input.ScriptKeyDown(k);
+                    if (onKeyDown) onKeyDown(k);
+                } else {
+                    input.ScriptKeyUp(k);
+                }
+                break;
+            }
+            case SDL_MOUSEMOTION:
+                if (e.motion.which == SDL_TOUCH_MOUSEID) break;  // the finger events carry touches
+                input.ScriptPointerMove(d.ToScreen(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP: {
+                if (e.button.which == SDL_TOUCH_MOUSEID) break;
+                int b = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1
+                        : e.button.button == SDL_BUTTON_MIDDLE                                     ? 2
+                                                                                                   : -1;
+                if (b < 0) break;
+                Vector2 p = d.ToScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+                if (e.type == SDL_MOUSEBUTTONDOWN)
+                    input.ScriptPointerDown(b, p);
+                else
+                    input.ScriptPointerUp(b, p);
+                break;
+            }
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP: {
+                Vector2 p{e.tfinger.x * static_cast<float>(d.drawableW), (1.0f - e.tfinger.y) * static_cast<float>(d.drawableH)};
+                int id = static_cast<int>(e.tfinger.fingerId & 0x7fffffff);
+                if (e.type == SDL_FINGERDOWN) input.ScriptTouchBegin(id, p);
+                else if (e.type == SDL_FINGERMOTION) input.ScriptTouchMove(id, p);
+                else input.ScriptTouchEnd(id);
+                break;
+            }
+            case SDL_CONTROLLERDEVICEADDED:
+                if (!d.pad) {
+                    d.OpenPad(e.cdevice.which);
+                    if (d.pad) input.ScriptGamepadConnected(true);
+                }
+                break;
+            case SDL_CONTROLLERDEVICEREMOVED:
+                if (d.pad && e.cdevice.which == d.padId) {
+                    SDL_GameControllerClose(d.pad);
+                    d.pad = nullptr;
+                    d.stickX = d.stickY = 0;
+                    for (bool& b : d.dpad) b = false;
+                    input.ScriptLeftStick({});
+                    input.ScriptGamepadConnected(false);
+                    Log("input: gamepad disconnected");
+                }
+                break;
+            case SDL_CONTROLLERAXISMOTION:
+                if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX || e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) {
+                    (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX ? d.stickX : d.stickY) = e.caxis.value;
+                    input.ScriptGamepadConnected(true);
+                    input.ScriptLeftStick(StickVector(d.stickX, d.stickY));
+                }
+                break;
+            case SDL_CONTROLLERBUTTONDOWN:
+            case SDL_CONTROLLERBUTTONUP: {
+                bool known = false;
+                GamepadButton b = ButtonFrom(e.cbutton.button, known);
+                if (!known) break;
+                const bool pressed = e.type == SDL_CONTROLLERBUTTONDOWN;
+                if (b >= GamepadButton::DPadUp) d.dpad[static_cast<int>(b) - static_cast<int>(GamepadButton::DPadUp)] = pressed;
+                if (pressed)
+                    input.ScriptGamepadButtonDown(b);
+                else
+                    input.ScriptGamepadButtonUp(b);
+                break;
+            }
+            default:
+                break;
+        }
+    }
+    return keepOpen;
+}
+
+}  // namespace engine::sdl

@@ -1,0 +1,71 @@
+#pragma once
+// The OpenGL 3.3 drawing of one World: every enabled camera's view (mesh, skinned and sprite
+// renderers, particle effects, the gradient background) with one soft directional light and a
+// shadow map, then the UI canvases on top. Needs a current GL context (see engine::sdl::Window).
+//
+// What the named material properties show:
+//   "_BaseColor" (or "_Color")  the surface colour; alpha below 1 or queue 3000+ draws blended
+//   "_FillAmount"               castles: the part above this fraction of the height is greyed out
+//   "_PlayerAmount"             bridge poles: painted in "_PlayerColor" from the bottom up to it
+//   "_EnemyAmount"              ... and in "_EnemyColor" from the top down to it
+//   "_SelectedColor"            on any slot: 1 lit, 0 dimmed
+//   "_TopColor"/"_BottomColor"  a renderer with this material is the screen's background gradient
+// Objects tagged "Water" or with a shader named "...Water..." ripple; shaders named "...Unlit..."
+// skip lighting. A SkinnedMeshRenderer without a mesh draws a blocky figure posed by the float
+// "Type" of the Animator on or above it (0 idle, 1 run, 2 victory, 3 lose, 4/5 idle/run carrying).
+// The light is the object named "Directional Light" (its forward), else a fixed sun.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+class World;
+}
+
+namespace engine::gl {
+
+struct FrameStats {
+    int drawCalls = 0;
+    int meshInstances = 0;
+    int particles = 0;
+    int uiQuads = 0;
+};
+
+class SceneRenderer {
+public:
+    SceneRenderer();
+    ~SceneRenderer();
+    SceneRenderer(const SceneRenderer&) = delete;
+    SceneRenderer& operator=(const SceneRenderer&) = delete;
+
+    // Builds shaders and buffers and bakes the UI font. False, with a log line, when the context
+    // cannot run the shaders (a missing font only leaves labels undrawn).
+    bool Init();
+    bool initialised() const;
+
+    // Draws the world into the current framebuffer of the given size in pixels.
+    void Render(World& world, int width, int height);
+    const FrameStats& stats() const;
+    // Waits until the GPU (or the software rasteriser's threads) finished the frame: timing.
+    void Finish() const;
+
+    void SetShadows(bool on);
+    // 1024 or 2048 texels on a side; takes effect on the next frame.
+    void SetShadowMapSize(int size);
+
+    // The pixels just drawn, rows top first, RGBA (4 * width * height bytes).
+    void ReadPixels(int width, int height, std::vector<uint8_t>& rgba) const;
+    // Writes the pixels just drawn as a PNG. False, with a log line naming the file, on failure.
+    bool SaveScreenshot(const std::string& path, int width, int height) const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// Writes RGBA rows (top first) as a PNG; false when the file cannot be written.
+bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba);
+
+}  // namespace engine::gl

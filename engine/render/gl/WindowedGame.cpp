@@ -1,0 +1,136 @@
+#include "engine/render/gl/WindowedGame.h"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/audio/AudioSystem.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/platform/Haptics.h"
+#include "engine/platform/Prefs.h"
+#include "engine/platform/sdl/Window.h"
+#include "engine/render/gl/SceneRenderer.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/FloatingJoystick.h"
+
+namespace engine::gl {
+namespace {
+
+constexpr const char* kWidthKey = "WindowWidth";
+constexpr const char* kHeightKey = "WindowHeight";
+constexpr const char* kFullscreenKey = "WindowFullscreen";
+constexpr int kMinSize = 320, kMaxSize = 16384;
+
+sdl::WindowConfig ConfigFrom(PrefsStore* prefs, const WindowOptions& o) {
+    sdl::WindowConfig c;
+    c.title = o.title;
+    c.width = o.width;
+    c.height = o.height;
+    if (!prefs) return c;
+    int w = prefs->GetInt(kWidthKey, 0), h = prefs->GetInt(kHeightKey, 0);
+    if (prefs->HasKey(kWidthKey) || prefs->HasKey(kHeightKey)) {
+        if (w >= kMinSize && w <= kMaxSize && h >= kMinSize && h <= kMaxSize) {
+            c.width = w;
+            c.height = h;
+        } else {
+            Log("window: stored size " + std::to_string(w) + "x" + std::to_string(h) + " is not usable; opening at " +
+                std::to_string(c.width) + "x" + std::to_string(c.height));
+        }
+    }
+    c.fullscreen = prefs->GetInt(kFullscreenKey, 0) == 1;
+    return c;
+}
+
+void Remember(PrefsStore* prefs, const sdl::Window& w) {
+    if (!prefs) return;
+    if (prefs->GetInt(kWidthKey, -1) != w.windowedWidth()) prefs->SetInt(kWidthKey, w.windowedWidth());
+    if (prefs->GetInt(kHeightKey, -1) != w.windowedHeight()) prefs->SetInt(kHeightKey, w.windowedHeight());
+    if (prefs->GetInt(kFullscreenKey, -1) != (w.fullscreen() ? 1 : 0)) prefs->SetInt(kFullscreenKey, w.fullscreen() ? 1 : 0);
+}
+
+// Hands the axes to every active on-screen joystick; the list is reused between frames.
+void FeedJoysticks(World& world, Vector2 axes, std::vector<FloatingJoystick*>& found) {
+    found.clear();
+    for (const auto& scene : world.scenes())
+        scene->ForEachObject([&](SceneObject* o) {
+            if (o->activeInHierarchy()) o->GetComponents(found);
+        });
+    for (FloatingJoystick* j : found) j->SetExternalInput(axes);
+}
+
+}  // namespace
+
+int RunWindowed(World& world, const WindowOptions& options) {
+    PrefsStore* prefs = options.rememberWindow ? &world.GetSystem<PrefsStore>() : nullptr;
+    sdl::Window window;
+    if (!window.Open(ConfigFrom(prefs, options))) return 1;
+    SceneRenderer renderer;
+    if (!renderer.Init()) return 1;
+
+    if (options.openAudio) world.GetSystem<AudioSystem>().OpenDevice();
+    Haptics& haptics = world.GetSystem<Haptics>();
+    haptics.SetBackend([&window](HapticPulse p) { window.PlayRumble(p); });
+    InputState& input = world.GetSystem<InputState>();
+    EventSystem& events = world.GetSystem<EventSystem>();
+    events.SetDpi(window.dpi());
+
+    window.onKeyDown = [&](Key k) {
+        if (options.onKeyDown) options.onKeyDown(k);
+    };
+    window.onFocusLost = [&] {
+        if (options.onFocusLost) options.onFocusLost();
+    };
+    window.onResized = [&](int, int) { Remember(prefs, window); };
+    window.onFullscreenChanged = [&](bool) { Remember(prefs, window); };
+
+    const int frames = options.frames >= 0 ? options.frames : (options.screenshotPath.empty() ? -1 : 90);
+    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+    Uint64 last = SDL_GetPerformanceCounter();
+    double nextFrame = static_cast<double>(last) / frequency;
+    std::vector<FloatingJoystick*> joysticks;
+    Vector2 lastAxes;
+    int rc = 0;
+
+    for (int frame = 0; frames < 0 || frame < frames; ++frame) {
+        if (!window.PumpEvents(input)) break;
+        if (world.quitting()) break;
+
+        Vector2 axes = window.steering();
+        if (axes != lastAxes || axes != Vector2{}) {
+            FeedJoysticks(world, axes, joysticks);
+            if (options.onSteer) options.onSteer(axes);
+            lastAxes = axes;
+        }
+        const int w = window.drawableWidth(), h = window.drawableHeight();
+        if (events.screenWidth() != w || events.screenHeight() != h) events.SetResolution(w, h);
+
+        Uint64 now = SDL_GetPerformanceCounter();
+        float real = static_cast<float>(static_cast<double>(now - last) / frequency);
+        last = now;
+        world.Step(options.fixedFrameTime > 0 ? options.fixedFrameTime : real);
+
+        if (!window.minimized()) renderer.Render(world, w, h);
+        if (!options.screenshotPath.empty() && frames >= 0 && frame == frames - 1)
+            if (!renderer.SaveScreenshot(options.screenshotPath, w, h)) rc = 1;
+        window.SwapBuffers();
+
+        // Pace to the target frame rate (60 when none is set); minimised windows idle slowly.
+        if (options.fixedFrameTime > 0) continue;
+        int target = world.time().targetFrameRate > 0 ? world.time().targetFrameRate : 60;
+        if (window.minimized()) target = std::min(target, 10);
+        nextFrame += 1.0 / target;
+        double t = static_cast<double>(SDL_GetPerformanceCounter()) / frequency;
+        if (nextFrame < t - 0.25) nextFrame = t;  // fell far behind (a stall): do not race to catch up
+        if (nextFrame > t) SDL_Delay(static_cast<Uint32>((nextFrame - t) * 1000.0));
+    }
+    if (!options.screenshotPath.empty() && frames < 0) Log("window: closed before the screenshot frame");
+
+    Remember(prefs, window);
+    haptics.SetBackend({});
+    if (options.openAudio) world.GetSystem<AudioSystem>().CloseDevice();
+    return rc;
+}
+
+}  // namespace engine::gl

@@ -1,0 +1,51 @@
+#pragma once
+// Window mode: plays a World in a desktop window on the real clock at its target frame rate.
+//
+// Each frame: window events (into the input state), the steering axes from the arrow keys and
+// the gamepad's left stick handed to every on-screen FloatingJoystick (and to onSteer), one
+// World::Step, the drawing, an optional screenshot, the buffer swap, then a sleep to the frame
+// rate. The sound card is opened (silence when there is none) and haptic pulses rumble the
+// gamepad. The window's size and fullscreen state are kept in the stored settings
+// ("WindowWidth", "WindowHeight", "WindowFullscreen").
+
+#include <functional>
+#include <string>
+
+#include "engine/core/Math.h"
+#include "engine/platform/Input.h"
+
+namespace engine {
+class World;
+}
+
+namespace engine::gl {
+
+struct WindowOptions {
+    std::string title = "Brick Isles";
+    // Used when nothing is stored yet (window points).
+    int width = 1280, height = 720;
+    // Frames to play; -1 until the window closes (with a screenshot: 90).
+    int frames = -1;
+    // Written after the last frame is drawn ("" for none).
+    std::string screenshotPath;
+    // Above 0: every frame advances this many seconds instead of the real time that passed, and
+    // frames are not paced (reproducible pictures and benchmarks).
+    float fixedFrameTime = 0;
+    bool rememberWindow = true;
+    bool openAudio = true;
+
+    // The window lost focus: the app pauses the game the way the player would.
+    std::function<void()> onFocusLost;
+    // A key went down (Escape opens and closes the settings panel).
+    std::function<void(Key)> onKeyDown;
+    // The arrow keys / left stick axes, every frame they are not zero and once when they return
+    // to zero, for steering that does not go through a FloatingJoystick.
+    std::function<void(Vector2)> onSteer;
+};
+
+// Runs until the window closes or the frames are played. Returns 0, or 1 when no window could be
+// opened or the screenshot could not be written (the reason is logged). The caller still owns
+// the World and calls Quit on it afterwards, which flushes the stored settings.
+int RunWindowed(World& world, const WindowOptions& options);
+
+}  // namespace engine::gl

@@ -1,0 +1,467 @@
+// Boots small scenes in an offscreen window and checks the pictures the way a player would.
+
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/platform/Prefs.h"
+#include "engine/platform/Profile.h"
+#include "engine/platform/sdl/InputMapping.h"
+#include "engine/platform/sdl/Window.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/gl/FontAtlas.h"
+#include "engine/render/gl/SceneRenderer.h"
+#include "engine/render/gl/WindowedGame.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/FloatingJoystick.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+
+namespace {
+
+using namespace engine;
+
+constexpr int kW = 320, kH = 180;
+
+struct Rgb {
+    float r, g, b;
+};
+
+// One offscreen window and renderer for the whole suite; each test brings its own World.
+class RenderGl : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        window_ = new sdl::Window();
+        sdl::WindowConfig c;
+        c.width = kW;
+        c.height = kH;
+        ASSERT_TRUE(window_->Open(c)) << "no offscreen OpenGL 3.3 context (Mesa EGL missing?)";
+        renderer_ = new gl::SceneRenderer();
+        ASSERT_TRUE(renderer_->Init());
+    }
+    static void TearDownTestSuite() {
+        delete renderer_;
+        delete window_;
+        renderer_ = nullptr;
+        window_ = nullptr;
+    }
+
+    void SetUp() override {
+        ASSERT_NE(renderer_, nullptr);
+        world.GetSystem<EventSystem>().SetResolution(kW, kH);
+        SceneObject* camObj = world.CreateObject("Main Camera");
+        camObj->tag = "MainCamera";
+        camObj->transform().SetPosition({0, 9, -9});
+        camObj->transform().SetEulerAngles({45, 0, 0});
+        cam = camObj->AddComponent<Camera>();
+        cam->backgroundColor = {0.1f, 0.1f, 0.1f, 1};
+    }
+
+    Material* NewMaterial(Color base) {
+        materials.push_back(std::make_unique<Material>("Standard"));
+        materials.back()->SetColor("_BaseColor", base);
+        return materials.back().get();
+    }
+    SceneObject* Box(const char* name, Vector3 pos, Vector3 scale, Material* m,
+                     PrimitiveType shape = PrimitiveType::Cube) {
+        SceneObject* o = world.CreateObject(name);
+        o->transform().SetPosition(pos);
+        o->transform().SetLocalScale(scale);
+        o->AddComponent<MeshFilter>()->primitive = shape;
+        o->AddComponent<MeshRenderer>()->SetSharedMaterial(m);
+        return o;
+    }
+
+    void Draw() {
+        renderer_->Render(world, kW, kH);
+        renderer_->ReadPixels(kW, kH, pixels);
+    }
+    // The colour at a screen pixel (origin bottom left, as the camera reports it).
+    Rgb At(float x, float y) const {
+        int px = std::clamp(static_cast<int>(x), 0, kW - 1), py = std::clamp(static_cast<int>(y), 0, kH - 1);
+        size_t i = (static_cast<size_t>(kH - 1 - py) * kW + px) * 4;
+        return {pixels[i] / 255.0f, pixels[i + 1] / 255.0f, pixels[i + 2] / 255.0f};
+    }
+    Rgb AtWorld(Vector3 p) const {
+        Vector3 s = cam->WorldToScreenPoint(p, kW, kH);
+        return At(s.x, s.y);
+    }
+
+    static sdl::Window* window_;
+    static gl::SceneRenderer* renderer_;
+    LogCapture log;
+    World world;
+    Camera* cam = nullptr;
+    std::vector<std::unique_ptr<Material>> materials;
+    std::vector<uint8_t> pixels;
+};
+
+sdl::Window* RenderGl::window_ = nullptr;
+gl::SceneRenderer* RenderGl::renderer_ = nullptr;
+
+TEST_F(RenderGl, TeamColoursAndMovingWaterAppear) {
+    Box("Water", {0, 0, 0}, {3, 1, 3}, NewMaterial({0.15f, 0.45f, 0.85f, 1}), PrimitiveType::Plane)->tag = "Water";
+    Box("Enemy", {-3, 0.5f, 0}, {1.5f, 1, 1.5f}, NewMaterial({0.9f, 0.15f, 0.1f, 1}));
+    Box("Player", {3, 0.5f, 0}, {1.5f, 1, 1.5f}, NewMaterial({0.1f, 0.3f, 0.95f, 1}));
+    world.RunFrames(1);
+    Draw();
+
+    Rgb enemy = AtWorld({-3, 1.0f, 0}), player = AtWorld({3, 1.0f, 0}), water = AtWorld({0, 0, -4});
+    EXPECT_GT(enemy.r, enemy.g + 0.2f);
+    EXPECT_GT(enemy.r, enemy.b + 0.2f);
+    EXPECT_GT(player.b, player.r + 0.2f);
+    EXPECT_GT(water.b, water.r + 0.15f);
+    Rgb bg = At(5, kH - 5);
+    EXPECT_NEAR(bg.r, 0.1f, 0.02f);  // the camera's background colour where nothing is drawn
+
+    // Half a second later the water has moved and the boxes have not.
+    std::vector<uint8_t> before = pixels;
+    world.RunFrames(30);
+    Draw();
+    Vector3 c = cam->WorldToScreenPoint({0, 0, -4}, kW, kH);
+    long changed = 0;
+    for (int y = -8; y <= 8; ++y)
+        for (int x = -8; x <= 8; ++x) {
+            size_t i = (static_cast<size_t>(kH - 1 - (static_cast<int>(c.y) + y)) * kW + static_cast<int>(c.x) + x) * 4;
+            changed += std::abs(static_cast<int>(pixels[i + 2]) - static_cast<int>(before[i + 2]));
+        }
+    EXPECT_GT(changed, 17 * 17 * 2);
+    Rgb enemyLater = AtWorld({-3, 1.0f, 0});
+    EXPECT_NEAR(enemyLater.r, enemy.r, 0.01f);
+}
+
+TEST_F(RenderGl, CastleFillShrinksFromTheTop) {
+    Material* castle = NewMaterial({0.2f, 0.85f, 0.25f, 1});
+    castle->SetFloat("_FillAmount", 1.0f);
+    Box("Castle", {0, 2, 0}, {2, 4, 2}, castle);
+    world.RunFrames(1);
+    Draw();
+    Vector3 top{0, 3.5f, -1.0f}, bottom{0, 0.5f, -1.0f};
+    Rgb fullTop = AtWorld(top), fullBottom = AtWorld(bottom);
+    EXPECT_GT(fullTop.g, fullTop.r + 0.25f);
+    EXPECT_GT(fullBottom.g, fullBottom.r + 0.25f);
+
+    castle->SetFloat("_FillAmount", 0.3f);
+    Draw();
+    Rgb lostTop = AtWorld(top), keptBottom = AtWorld(bottom);
+    EXPECT_LT(std::fabs(lostTop.g - lostTop.r), 0.1f) << "the lost part is grey";
+    EXPECT_LT(lostTop.g, fullTop.g - 0.2f);
+    EXPECT_NEAR(keptBottom.g, fullBottom.g, 0.02f);
+}
+
+TEST_F(RenderGl, BridgePoleShowsBothTeamsShares) {
+    Material* pole = NewMaterial({0.9f, 0.9f, 0.9f, 1});
+    pole->SetFloat("_PlayerAmount", 0.3f);
+    pole->SetFloat("_EnemyAmount", 0.7f);
+    pole->SetColor("_PlayerColor", {0.1f, 0.3f, 1, 1});
+    pole->SetColor("_EnemyColor", {1, 0.2f, 0.1f, 1});
+    Box("Pole", {0, 2, 0}, {1.5f, 4, 1.5f}, pole);
+    world.RunFrames(1);
+    Draw();
+    Rgb low = AtWorld({0, 0.4f, -0.75f}), mid = AtWorld({0, 2.0f, -0.75f}), high = AtWorld({0, 3.6f, -0.75f});
+    EXPECT_GT(low.b, low.r + 0.2f);
+    EXPECT_GT(high.r, high.b + 0.2f);
+    EXPECT_LT(std::fabs(mid.r - mid.b), 0.1f);
+}
+
+TEST_F(RenderGl, PanelAlphaChangesThePixels) {
+    SceneObject* root = world.CreateObject("Canvas");
+    auto* canvas = root->AddComponent<Canvas>();
+    canvas->referenceResolution = {kW, kH};
+    SceneObject* panel = SceneObject::Create("Panel", &root->transform());
+    auto* group = panel->AddComponent<CanvasGroup>();
+    auto* image = panel->AddComponent<Image>();
+    image->color = Color::white();
+    panel->GetComponent<RectTransform>()->SetSizeDelta({200, 100});
+
+    struct Case {
+        float alpha;
+        float expected;  // the white panel over the 0.1 grey background
+    };
+    for (Case c : {Case{1.0f, 1.0f}, Case{0.5f, 0.55f}, Case{0.0f, 0.1f}}) {
+        group->alpha = c.alpha;
+        world.RunFrames(1);
+        Draw();
+        Rgb centre = At(kW / 2.0f, kH / 2.0f);
+        EXPECT_NEAR(centre.g, c.expected, 0.03f) << "alpha " << c.alpha;
+        EXPECT_NEAR(At(10, 10).g, 0.1f, 0.02f) << "outside the panel";
+    }
+}
+
+TEST_F(RenderGl, RadialFillCoversItsShareOfTheImage) {
+    SceneObject* root = world.CreateObject("Canvas");
+    root->AddComponent<Canvas>()->referenceResolution = {kW, kH};
+    SceneObject* ring = SceneObject::Create("Fill", &root->transform());
+    auto* image = ring->AddComponent<Image>();
+    image->type = Image::Type::Filled;
+    image->fillMethod = Image::FillMethod::Horizontal;
+    ring->GetComponent<RectTransform>()->SetSizeDelta({160, 100});
+    auto covered = [&] {
+        world.RunFrames(1);
+        Draw();
+        int n = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) n += At(static_cast<float>(x), static_cast<float>(y)).g > 0.5f;
+        return n / (160.0 * 100.0);
+    };
+    struct Case {
+        Image::FillMethod method;
+        float amount;
+    };
+    for (Case c : {Case{Image::FillMethod::Horizontal, 0.25f}, Case{Image::FillMethod::Vertical, 0.5f},
+                   Case{Image::FillMethod::Radial360, 0.75f}, Case{Image::FillMethod::Radial90, 0.5f},
+                   Case{Image::FillMethod::Radial360, 1.0f}}) {
+        image->fillMethod = c.method;
+        image->SetFillAmount(c.amount);
+        double share = covered();
+        // A radial fill of a rectangle sweeps angle, not area; only the full and half-way cases
+        // (by symmetry) are exact.
+        double tolerance = c.method == Image::FillMethod::Radial360 && c.amount < 1 ? 0.1 : 0.03;
+        EXPECT_NEAR(share, c.amount, tolerance) << "method " << static_cast<int>(c.method);
+    }
+    image->SetFillAmount(0);
+    EXPECT_EQ(covered(), 0.0);
+}
+
+TEST_F(RenderGl, TextLabelsDrawGlyphsInsideTheirRectangle) {
+    SceneObject* root = world.CreateObject("Canvas");
+    root->AddComponent<Canvas>()->referenceResolution = {kW, kH};
+    SceneObject* label = SceneObject::Create("Label", &root->transform());
+    auto* text = label->AddComponent<Text>();
+    text->text = "Level 12";
+    text->fontSize = 40;
+    text->color = Color::white();
+    text->alignment = TextAnchor::MiddleCenter;
+    label->GetComponent<RectTransform>()->SetSizeDelta({240, 60});
+    auto lit = [&](int x0, int x1, int y0, int y1) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) n += At(static_cast<float>(x), static_cast<float>(y)).r > 0.5f;
+        return n;
+    };
+    world.RunFrames(1);
+    Draw();
+    int inside = lit(40, 280, 60, 120);
+    EXPECT_GT(inside, 300) << "glyph pixels of a 40 px label";
+    EXPECT_LT(inside, 240 * 60 / 2) << "glyphs, not a filled box";
+    EXPECT_EQ(lit(0, kW, 0, 55) + lit(0, kW, 125, kH), 0) << "nothing outside the label's rectangle";
+
+    // Right alignment moves the ink to the right half.
+    text->alignment = TextAnchor::MiddleRight;
+    text->text = "12";
+    world.RunFrames(1);
+    Draw();
+    EXPECT_EQ(lit(40, 160, 60, 120), 0);
+    EXPECT_GT(lit(160, 280, 60, 120), 50);
+}
+
+TEST(FontAtlas, MissingFontIsReportedByName) {
+    LogCapture log;
+    gl::FontAtlas atlas;
+    EXPECT_FALSE(atlas.Load("/nonexistent/NoSuchFont.ttf", "/nonexistent/NoSuchFont-Bold.ttf"));
+    EXPECT_FALSE(atlas.loaded());
+    EXPECT_EQ(atlas.Find(gl::FontAtlas::Regular, 'A'), nullptr);
+    EXPECT_TRUE(log.Contains("/nonexistent/NoSuchFont.ttf"));
+
+    ASSERT_TRUE(atlas.LoadDefault());
+    const gl::FontAtlas::Glyph* a = atlas.Find(gl::FontAtlas::Regular, 'A');
+    ASSERT_NE(a, nullptr);
+    EXPECT_GT(a->advance, 10.0f);
+    EXPECT_EQ(atlas.Find(gl::FontAtlas::Regular, 0x4E2D), atlas.Find(gl::FontAtlas::Regular, '?'));  // not baked
+    EXPECT_GT(atlas.MeasureLine(gl::FontAtlas::Bold, "WWW", 20), atlas.MeasureLine(gl::FontAtlas::Regular, "iii", 20));
+    // Both faces fit the atlas whole: a full atlas silently drops the last glyphs packed.
+    for (auto face : {gl::FontAtlas::Regular, gl::FontAtlas::Bold})
+        for (uint32_t cp : {uint32_t{'!'}, uint32_t{'L'}, uint32_t{'~'}, uint32_t{0xE9}, uint32_t{0xFF}, uint32_t{0x2713}}) {
+            const gl::FontAtlas::Glyph* g = atlas.Find(face, cp);
+            ASSERT_NE(g, nullptr);
+            EXPECT_GT(g->x1 - g->x0, 0.5f) << "face " << face << " code point " << cp;
+        }
+}
+
+TEST(FontAtlas, Utf8DecodingSurvivesBadBytes) {
+    struct Case {
+        std::string text;
+        std::vector<uint32_t> expected;
+    };
+    for (const Case& c : {Case{"Ab", {'A', 'b'}}, Case{"\xC3\xA9!", {0xE9, '!'}}, Case{"\xE2\x80\xA6", {0x2026}},
+                          Case{"\xC3", {0xFFFD}}, Case{"\xFFx", {0xFFFD, 'x'}}, Case{"\xE2\x28\xA1", {0xFFFD, '(', 0xFFFD}}}) {
+        std::vector<uint32_t> got;
+        for (size_t i = 0; i < c.text.size();) got.push_back(gl::FontAtlas::NextCodepoint(c.text, i));
+        EXPECT_EQ(got, c.expected);
+    }
+}
+
+TEST_F(RenderGl, ScreenshotIsAPngOfTheFrame) {
+    Box("Box", {0, 0.5f, 0}, {1, 1, 1}, NewMaterial({1, 1, 0, 1}));
+    world.RunFrames(1);
+    Draw();
+    auto path = std::filesystem::temp_directory_path() / "brick-isles-shot-test.png";
+    ASSERT_TRUE(renderer_->SaveScreenshot(path.string(), kW, kH));
+    std::ifstream in(path, std::ios::binary);
+    std::vector<unsigned char> head(24);
+    in.read(reinterpret_cast<char*>(head.data()), 24);
+    EXPECT_EQ(head[1], 'P');
+    EXPECT_EQ(head[2], 'N');
+    EXPECT_EQ((head[16] << 24 | head[17] << 16 | head[18] << 8 | head[19]), kW);
+    EXPECT_EQ((head[20] << 24 | head[21] << 16 | head[22] << 8 | head[23]), kH);
+    std::filesystem::remove(path);
+
+    EXPECT_FALSE(renderer_->SaveScreenshot("/nonexistent-dir/x.png", kW, kH));
+    EXPECT_TRUE(log.Contains("/nonexistent-dir/x.png"));
+}
+
+TEST(InputMapping, KeysAndSticksBecomeSteeringAxes) {
+    EXPECT_EQ(sdl::KeyFromScancode(SDL_SCANCODE_A), Key::A);
+    EXPECT_EQ(sdl::KeyFromScancode(SDL_SCANCODE_Z), Key::Z);
+    EXPECT_EQ(sdl::KeyFromScancode(SDL_SCANCODE_0), Key::Alpha0);
+    EXPECT_EQ(sdl::KeyFromScancode(SDL_SCANCODE_9), Key::Alpha9);
+    EXPECT_EQ(sdl::KeyFromScancode(SDL_SCANCODE_F11), Key::F11);
+    EXPECT_EQ(sdl::KeyFromScancode(SDL_SCANCODE_ESCAPE), Key::Escape);
+    EXPECT_EQ(sdl::KeyFromScancode(SDL_SCANCODE_LEFT), Key::LeftArrow);
+    EXPECT_EQ(sdl::KeyFromScancode(SDL_SCANCODE_CAPSLOCK), Key::None);
+
+    struct Case {
+        bool l, r, u, d;
+        int16_t sx, sy;  // raw stick, y down as the device reports it
+        Vector2 expected;
+    };
+    const float diag = std::sqrt(0.5f);
+    for (const Case& c : {
+             Case{false, false, false, false, 0, 0, {0, 0}},
+             Case{true, false, false, false, 0, 0, {-1, 0}},
+             Case{false, false, true, false, 0, 0, {0, 1}},
+             Case{false, true, true, false, 0, 0, {diag, diag}},  // never faster on a diagonal
+             Case{true, true, false, false, 0, 0, {0, 0}},
+             Case{false, false, false, false, 32767, 0, {1, 0}},
+             Case{false, false, false, false, 0, -32768, {0, 1}},     // stick pushed up
+             Case{false, false, false, false, 5000, 3000, {0, 0}},   // inside the dead zone
+             Case{false, false, false, false, 0, 19660, {0, -0.5f}},  // 0.6 of travel past a 0.2 zone
+             Case{true, false, false, false, 32767, 0, {0, 0}},       // key and stick cancel out
+         }) {
+        Vector2 v = sdl::SteeringAxes(c.l, c.r, c.u, c.d, sdl::StickVector(c.sx, c.sy));
+        EXPECT_NEAR(v.x, c.expected.x, 0.01f) << c.l << c.r << c.u << c.d << " " << c.sx << "," << c.sy;
+        EXPECT_NEAR(v.y, c.expected.y, 0.01f) << c.l << c.r << c.u << c.d << " " << c.sx << "," << c.sy;
+    }
+}
+
+TEST_F(RenderGl, DeviceEventsReachTheInputStateAndTheJoystick) {
+    InputState& input = world.GetSystem<InputState>();
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.scancode = SDL_SCANCODE_RIGHT;
+    SDL_PushEvent(&e);
+    e = {};
+    e.type = SDL_CONTROLLERAXISMOTION;
+    e.caxis.axis = SDL_CONTROLLER_AXIS_LEFTY;
+    e.caxis.value = -32768;  // a synthetic pad pushed fully up
+    SDL_PushEvent(&e);
+    std::vector<Key> pressed;
+    window_->onKeyDown = [&](Key k) { pressed.push_back(k); };
+    ASSERT_TRUE(window_->PumpEvents(input));
+    window_->onKeyDown = nullptr;
+    input.BeginFrame();
+    EXPECT_TRUE(input.GetKeyDown(Key::RightArrow));
+    EXPECT_EQ(pressed, std::vector<Key>{Key::RightArrow});
+    EXPECT_NEAR(input.gamepadLeftStick().y, 1.0f, 1e-3f);
+    Vector2 axes = window_->steering();
+    EXPECT_NEAR(axes.x, std::sqrt(0.5f), 0.01f);
+    EXPECT_NEAR(axes.y, std::sqrt(0.5f), 0.01f);
+    EXPECT_NEAR(sdl::SteeringAxes(input).x, axes.x, 1e-4f);
+
+    // Losing focus lets go of everything held.
+    e = {};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    SDL_PushEvent(&e);
+    int lost = 0;
+    window_->onFocusLost = [&] { ++lost; };
+    window_->PumpEvents(input);
+    window_->onFocusLost = nullptr;
+    input.BeginFrame();
+    EXPECT_EQ(lost, 1);
+    EXPECT_FALSE(input.GetKey(Key::RightArrow));
+    EXPECT_TRUE(input.GetKeyUp(Key::RightArrow));
+
+    // Put the pad back to rest for the other tests.
+    e = {};
+    e.type = SDL_CONTROLLERAXISMOTION;
+    e.caxis.axis = SDL_CONTROLLER_AXIS_LEFTY;
+    e.caxis.value = 0;
+    SDL_PushEvent(&e);
+    window_->PumpEvents(input);
+    EXPECT_EQ(window_->steering(), Vector2{});
+}
+
+class WindowedRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        folder = std::filesystem::temp_directory_path() / ("brick-isles-gl-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(folder);
+        Profile::SetFolder(folder.string());
+    }
+    void TearDown() override {
+        Profile::ClearFolder();
+        std::filesystem::remove_all(folder);
+    }
+    std::filesystem::path folder;
+};
+
+TEST_F(WindowedRun, PlaysFramesFeedsTheJoystickAndRemembersTheWindow) {
+    LogCapture log;
+    auto shot = folder / "shot.png";
+    {
+        World world;
+        world.GetSystem<PrefsStore>().SetInt("WindowWidth", 12);  // damaged: too small to use
+        world.GetSystem<PrefsStore>().SetInt("WindowHeight", 400);
+        SceneObject* root = world.CreateObject("Canvas");
+        root->AddComponent<Canvas>();
+        auto* stick = SceneObject::Create("Stick", &root->transform())->AddComponent<FloatingJoystick>();
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.scancode = SDL_SCANCODE_UP;
+
+        gl::WindowOptions o;
+        o.width = 400;
+        o.height = 300;
+        o.frames = 4;
+        o.screenshotPath = shot.string();
+        o.fixedFrameTime = 1.0f / 60.0f;
+        std::vector<Vector2> steer;
+        o.onSteer = [&](Vector2 v) { steer.push_back(v); };
+        // Up is held from before the first frame.
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0);
+        SDL_PushEvent(&e);
+        EXPECT_EQ(gl::RunWindowed(world, o), 0);
+        SDL_QuitSubSystem(SDL_INIT_EVENTS);
+        EXPECT_TRUE(log.Contains("not usable"));
+        ASSERT_FALSE(steer.empty());
+        EXPECT_EQ(steer.front(), Vector2(0, 1));
+        EXPECT_EQ(stick->Direction(), Vector2(0, 1));
+        EXPECT_EQ(world.GetSystem<PrefsStore>().GetInt("WindowWidth"), 400);
+        EXPECT_EQ(world.GetSystem<PrefsStore>().GetInt("WindowHeight"), 300);
+        EXPECT_EQ(world.GetSystem<PrefsStore>().GetInt("WindowFullscreen", -1), 0);
+        world.Quit();
+    }
+    EXPECT_TRUE(std::filesystem::exists(shot));
+    World again;
+    EXPECT_EQ(again.GetSystem<PrefsStore>().GetInt("WindowWidth"), 400) << "flushed at quit";
+}
+
+}  // namespace
