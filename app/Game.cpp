@@ -13,6 +13,8 @@
 #include "engine/core/World.h"
 #include "engine/platform/Prefs.h"
 #include "engine/platform/Profile.h"
+#include "engine/render/gl/WindowedGame.h"
+#include "menus/SettingsPanel.h"
 
 namespace app {
 namespace {
@@ -21,6 +23,33 @@ bool HasDisplay() {
     const char* x = std::getenv("DISPLAY");
     const char* w = std::getenv("WAYLAND_DISPLAY");
     return (x && *x) || (w && *w);
+}
+
+// Escape and a lost focus go through the settings panel, so pausing follows the game's own rules
+// (the time scale eases to 0 and back, the music is muffled).
+SettingsPanel* FindSettings() { return engine::World::Get().FindObjectOfType<SettingsPanel>(true); }
+
+bool SettingsShown(SettingsPanel& p) {
+    auto* group = p.canvasGroup.get();
+    return p.sceneObject().activeInHierarchy() && group && group->alpha > 0.5f;
+}
+
+int RunWindow(engine::World& world, const Options& options) {
+    engine::gl::WindowOptions wo;
+    wo.frames = options.frames;
+    wo.screenshotPath = options.screenshot;
+    // Pictures are made on a fixed frame time so that the same flags give the same picture.
+    if (!options.screenshot.empty()) wo.fixedFrameTime = 1.0f / 60.0f;
+    wo.onFocusLost = [] {
+        if (SettingsPanel* p = FindSettings(); p && !SettingsShown(*p)) p->Open();
+    };
+    wo.onKeyDown = [](engine::Key k) {
+        if (k != engine::Key::Escape) return;
+        if (SettingsPanel* p = FindSettings()) SettingsShown(*p) ? p->Exit() : p->Open();
+    };
+    int rc = engine::gl::RunWindowed(world, wo);
+    world.Quit();
+    return rc;
 }
 
 }  // namespace
@@ -32,8 +61,9 @@ int RunGame(const Options& options) {
     engine::World world;
     world.random().InitState(options.seed);
 
-    bool headless = options.headless || !HasDisplay();
-    if (!headless) engine::Log("brick-isles: the window is not built yet; playing headless");
+    // A picture is drawn by the window renderer even without a display (offscreen EGL context).
+    bool window = !options.screenshot.empty() || (!options.headless && HasDisplay());
+    if (window && !HasDisplay()) setenv("SDL_VIDEODRIVER", "offscreen", 0);
 
     try {
         // The manager scene boots everything else: the root manager waits for the SDK, starts
@@ -45,6 +75,8 @@ int RunGame(const Options& options) {
     }
 
     DebugHud::Create(options.debugOverlay);
+    if (window) return RunWindow(world, options);
+
     HeadlessSession session(world, options);
     session.Run();
     world.Quit();
