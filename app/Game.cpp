@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include "app/DebugHud.h"
 #include "app/Headless.h"
@@ -14,6 +15,8 @@
 #include "engine/platform/Prefs.h"
 #include "engine/platform/Profile.h"
 #include "engine/render/gl/WindowedGame.h"
+#include "framework/events/EventArgs.h"
+#include "framework/events/EventRunner.h"
 #include "menus/SettingsPanel.h"
 
 namespace app {
@@ -46,6 +49,21 @@ int RunWindow(engine::World& world, const Options& options) {
     wo.onKeyDown = [](engine::Key k) {
         if (k != engine::Key::Escape) return;
         if (SettingsPanel* p = FindSettings()) SettingsShown(*p) ? p->Exit() : p->Open();
+    };
+    // Steering with the keys or a stick starts and ends a "hold" like a finger does, so a player
+    // without a touch screen can start the level by just moving.
+    auto holding = std::make_shared<bool>(false);
+    auto hold = std::make_shared<Tandrix::Managers::Events::Vector3Args>();
+    wo.onSteer = [holding, hold](engine::Vector2 v) {
+        using Tandrix::Managers::Events::EventRunner;
+        bool now = v.sqrMagnitude() > 0.0f;
+        if (now == *holding) return;
+        *holding = now;
+        hold->FromVector({v.x, v.y, 0});
+        if (now)
+            EventRunner::HoldStart(hold.get());
+        else
+            EventRunner::HoldFinish(hold.get());
     };
     int rc = engine::gl::RunWindowed(world, wo);
     world.Quit();
