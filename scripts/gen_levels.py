@@ -9,6 +9,12 @@ Conventions the code relies on (tags, layers, first colliders) are kept in one p
   layer 2  every trigger volume, bricks and bridge steps, so the characters' floor rays
            (layers 0 and 4) see only the ground
   layer 4  water
+  layer 9  the small solid box of every pooled brick: it touches the ground, the water bed and
+           solid props, never characters (8), triggers (2) or other bricks, so a dropped brick
+           lands on the island without tripping anyone (the bricks set this matrix themselves)
+
+Decorations (windmills, banners, flags, buoys, the heal-pad sign, the background) carry no
+colliders: they never block play or the floor rays.
 """
 
 import json
@@ -21,6 +27,8 @@ ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)),
 GROUND = 0
 WATER = 4
 TRIGGERS = 2
+CHARACTERS = 8
+LOOSE_BRICKS = 9
 
 # ---- palette -------------------------------------------------------------------------------------
 # Okabe-Ito colours: told apart under the common forms of colour blindness. Each team also has its
@@ -114,6 +122,106 @@ def write_materials():
              floats={"_Pattern": 5, "_PatternScale": 3.0})  # 5: zigzag, so lava never reads as a team
     write("assets/EnvorimentScriptable.asset.json",
           {"type": "EnvorimentScriptable", "_floorMats": [asset(f"materials/{n}.asset.json") for n in FLOORS]})
+    write_effect_materials()
+
+
+# ---- effects: background palettes, decoration materials, sprites --------------------------------------
+# Background gradients stay pale and greyish so that no team colour ever sits on a look-alike sky;
+# each entry pairs a top with a lighter bottom, so the gradient reads by brightness alone.
+
+PALETTES = {
+    # name: list of (block colour, top, bottom)
+    "SkyPalette": [("#D9D4C7", "#9FBCD6", "#E6EEF4"),   # clear morning
+                   ("#CFCBC4", "#AFC3CF", "#EFE8DA"),   # warm haze at the horizon
+                   ("#D6D2DA", "#B4B6D1", "#ECEAF2"),   # lilac overcast
+                   ("#C9D0CC", "#A3C1BD", "#E4EFEC")],  # sea mist
+    "DuskPalette": [("#CDBFB8", "#4F4A63", "#D9C2B0"),  # ember dusk over the lava fields
+                    ("#C7C0C8", "#5A5570", "#D6C6CC"),
+                    ("#C4C0B6", "#4A5566", "#CFC8B8")],
+}
+
+BACKGROUND = {  # level -> (palette, how fast the shown gradient follows its target)
+    "Level04": ("DuskPalette", 0.6), "Level06": ("DuskPalette", 0.6),
+}
+DEFAULT_BACKGROUND = ("SkyPalette", 0.8)
+
+
+def palette_path(name):
+    return f"assets/effects/{name}.asset.json"
+
+
+def sprite_path(name):
+    return f"assets/effects/{name}.asset.json"
+
+
+def write_effect_materials():
+    for name, entries in PALETTES.items():
+        write(palette_path(name), {"type": "ColorPalette", "colors": [
+            {"blockColor": hex_color(b), "TopColor": hex_color(t), "BottomColor": hex_color(bt)}
+            for b, t, bt in entries]})
+        first = entries[0]
+        # The renderer draws a material with these two colours as the screen's gradient; the
+        # level's ColorController drives them from the palette.
+        material(f"effects/Background{name[:-len('Palette')]}", shader="BackgroundGradient", queue=1000,
+                 colors={"_TopColor": hex_color(first[1]), "_BottomColor": hex_color(first[2])})
+    material("effects/Glint", shader="Unlit", queue=3000, colors={"_BaseColor": [1.0, 1.0, 1.0, 0.65]})
+    material("effects/Windmill", colors={"_BaseColor": hex_color("#EDE6D6")})
+    material("effects/Wood", colors={"_BaseColor": hex_color("#7A5C3E")})
+    material("effects/Buoy", colors={"_BaseColor": hex_color("#F2F2F2"), "_PatternColor": hex_color("#3C3C3C")},
+             floats={"_Pattern": 1, "_PatternScale": 2.0})  # white with dark bands: no team colour
+    # Built-in shapes of the renderer, one unit across.
+    write(sprite_path("RingSprite"), {"type": "Sprite", "texture": "builtin/ring", "rect": [0, 0, 128, 128],
+                                      "pixelsPerUnit": 128.0})
+    write(sprite_path("ScorchSprite"), {"type": "Sprite", "texture": "builtin/circle", "rect": [0, 0, 128, 128],
+                                        "pixelsPerUnit": 128.0})
+
+
+def background_object(level_name):
+    palette, speed = BACKGROUND.get(level_name, DEFAULT_BACKGROUND)
+    mat = mat_path(f"effects/Background{palette[:-len('Palette')]}")
+    return obj("Background", pos=[0, -60, 0], comps=[
+        {"type": "MeshFilter", "primitive": "Quad"},
+        {"type": "MeshRenderer", "materials": [asset(mat)], "shadowCastingMode": "Off", "receiveShadows": False},
+        {"type": "ColorController", "colorPalette": asset(palette_path(palette)), "delta": 0.02,
+         "backgroundMat": asset(mat), "bgTransitionSpeed": speed},
+    ])
+
+
+# Curves are [time, value, inTangent, outTangent] keys.
+EASE_IN_OUT = [[0, 0, 0, 0], [1, 1, 0, 0]]
+SWING = [[0, 0, 0, 0], [0.5, 1, 0, 0], [1, 0, 0, 0]]  # there and back: no jump at the cycle end
+
+
+def windmill(pos, speed):
+    blades = [obj(f"Blade{i}", rot=[0, 0, 90 * i], children=[
+        obj("Sail", pos=[0, 0.75, 0], scale=[0.28, 1.4, 0.04], comps=mesh("Cube", mat_path("effects/Windmill")))])
+        for i in range(4)]
+    return obj("Windmill", pos=pos, children=[
+        obj("Post", pos=[0, 1.3, 0], scale=[0.3, 1.3, 0.3], comps=mesh("Cylinder", mat_path("effects/Wood"))),
+        obj("Rotor", pos=[0, 2.7, -0.25], comps=[{"type": "SimpleRotator", "rotationSpeed": [0, 0, speed]}],
+            children=[obj("Hub", scale=[0.25, 0.25, 0.25], comps=mesh("Sphere", mat_path("effects/Wood")))] + blades),
+    ])
+
+
+def banner(name, pos, key, offset):
+    return obj(name, pos=pos, comps=[
+        {"type": "RotateAnimation", "speed": 0.35, "offset": offset, "from": [0, 0, -14], "to": [0, 0, 14],
+         "ease": SWING},
+    ], children=[
+        obj("Staff", pos=[0.35, 0, 0], rot=[0, 0, 90], scale=[0.05, 0.4, 0.05], comps=mesh("Cylinder", mat_path("Stone"))),
+        obj("Cloth", pos=[0.35, -0.35, 0], scale=[0.55, 0.65, 0.04], comps=mesh("Cube", mat_path(f"Team{key}"))),
+    ])
+
+
+def buoy(name, pos, speed):
+    return obj(name, pos=pos, children=[
+        obj("Float", pos=[0, -0.3, 0], comps=[
+            {"type": "SineMoveAnimation", "speed": speed, "startPos": [0, -0.32, 0], "endPos": [0, -0.08, 0],
+             "ease": EASE_IN_OUT}], children=[
+            obj("Body", scale=[0.6, 0.5, 0.6], comps=mesh("Sphere", mat_path("effects/Buoy"))),
+            obj("Mast", pos=[0, 0.5, 0], scale=[0.06, 0.35, 0.06], comps=mesh("Cylinder", mat_path("Stone"))),
+        ]),
+    ])
 
 
 # ---- animation state machines ----------------------------------------------------------------------
@@ -207,20 +315,33 @@ BRICK_BLOCKS = {  # a different silhouette per team, visible in stacks and on br
 }
 
 
+# A dropped brick lies on the island: its solid box meets the ground but never a character, a
+# trigger volume (holders, castles, bridge steps) or another brick. Any brick that wakes sets the
+# matrix, so it holds wherever the pool is used, before a brick can fall.
+LOOSE_BRICK_IGNORES = [(LOOSE_BRICKS, CHARACTERS), (LOOSE_BRICKS, TRIGGERS), (LOOSE_BRICKS, LOOSE_BRICKS)]
+LOOSE_BRICK_BOX = [0.5, 0.26, 0.36]
+
+
 def write_bricks():
     for key, t in TEAMS.items():
         b = BRICK_BLOCKS[t["shape"]]
         root = obj(t["brick"], tag="Collectable", layer=TRIGGERS, comps=[
             {"type": "PoolElement"},
-            {"type": "Rigidbody", "id": "body", "mass": 1.0, "isKinematic": True, "useGravity": True},
+            {"type": "Rigidbody", "id": "body", "mass": 1.0, "drag": 1.0, "angularDrag": 1.0, "isKinematic": True,
+             "useGravity": True},
+            # The backpack and the castle effects meet bricks through this trigger.
             box([0.6, 0.3, 0.4], trigger=True),
             {"type": "CollectableController", "collecableType": t["unit"], "rb": ref("body"),
              "_enemyType": t["enemy"]},
+            {"type": "LayerCollisionSettings",
+             "ignoredPairs": [{"layer1": a, "layer2": c} for a, c in LOOSE_BRICK_IGNORES]},
         ], children=[
             obj("Block", rot=b["rot"], scale=b["scale"], layer=TRIGGERS, comps=mesh(b["primitive"], mat_path(f"Brick{key}"))
                 + [{"type": "Animator", "controller": asset("templates/arena/anim/BrickBlock.asset.json")},
                    {"type": "ColorChanger", "mainColor": hex_color(t["color"]), "fallColor": FALL_COLOR,
                     "_meshRenderer": ref("blockRenderer"), "Type": t["unit"]}]),
+            # Child 0 stays the block: the brick finds its colour fader there.
+            obj("Solid", layer=LOOSE_BRICKS, comps=[box(LOOSE_BRICK_BOX)]),
         ])
         # The renderer needs an id for the colour fader.
         root["children"][0]["components"][1]["id"] = "blockRenderer"
@@ -274,18 +395,34 @@ def castle(key, hz, hx):
         obj("TowerR", pos=[1.5, 0.0, -1.1], scale=[0.9, 1.5, 0.9], comps=mesh("Cylinder", mat_path(f"Rim{key}"))),
         obj("FlagPole", pos=[0, 1.0, -1.1], children=[
             obj("Pole", pos=[0, 0.6, 0], scale=[0.08, 0.6, 0.08], comps=mesh("Cylinder", mat_path("Stone"))),
-            obj("Top", pos=[0, 1.2, 0], children=[flag]),
+            # The team's flag shape turns slowly, so it reads from every side.
+            obj("Top", pos=[0, 1.2, 0], comps=[{"type": "SimpleRotator", "rotationSpeed": [0, 45, 0]}],
+                children=[flag]),
         ]),
+        banner("BannerL", [-1.85, 1.9, -1.1], key, 0.0),
+        banner("BannerR", [1.15, 1.9, -1.1], key, 0.9),
         obj("CastleFX", tag="CastleFX", layer=TRIGGERS, comps=[box([1.6, 1.6, 1.6], trigger=True)]),
         obj("HPText", pos=[0, 3.4, 0], comps=[{"type": "Text", "id": "hp", "text": "0", "fontSize": 48,
                                                  "alignment": "MiddleCenter", "color": [1, 1, 1, 1]}]),
         obj("Ring", id="ring", pos=[0, -1.45, 0], rot=[90, 0, 0], scale=[5.5, 5.5, 1],
-            comps=[{"type": "SpriteRenderer", "id": "ringSprite", "color": [1, 1, 1, 1]}]),
+            comps=[{"type": "SpriteRenderer", "id": "ringSprite", "sprite": asset(sprite_path("RingSprite")),
+                    "color": [1, 1, 1, 1]}]),
         obj("Ruins", id="ruins", active=False, pos=[0, -1.5, 0], children=[
             obj("Rubble0", pos=[-0.8, 0.2, 0.3], rot=[0, 20, 8], scale=[1.2, 0.4, 0.9], comps=mesh("Cube", mat_path("Ruins"))),
             obj("Rubble1", pos=[0.7, 0.25, -0.4], rot=[5, -30, 0], scale=[1.0, 0.5, 1.1], comps=mesh("Cube", mat_path("Ruins"))),
             obj("Rubble2", pos=[0.1, 0.15, 0.9], rot=[0, 60, -6], scale=[0.8, 0.3, 0.6], comps=mesh("Cube", mat_path("Ruins"))),
             obj("Banner", pos=[0, 0.1, 0], scale=[1.0, 0.08, 1.0], comps=mesh("Cylinder", mat_path(f"Team{key}"))),
+            # The fall raises dust; the scorch mark shows once it has cleared.
+            obj("Dust", pos=[0, 0.4, 0], comps=[
+                {"type": "ParticleSystem", "duration": 1.2, "looping": False, "playOnAwake": True,
+                 "startLifetime": 1.4, "startSpeed": 2.5, "startSize": 0.5, "startColor": hex_color("#8C8680", 0.8),
+                 "gravityModifier": -0.05, "maxParticles": 60, "rateOverTime": 0,
+                 "bursts": [{"time": 0, "count": 40}], "shapeRadius": 1.2, "simulationSpace": "World",
+                 "stopAction": "None"},
+                {"type": "ParticleSystemController", "spriteRenderer": ref("scorch")}]),
+            obj("Scorch", pos=[0, 0.07, 0], rot=[90, 0, 0], scale=[4.2, 4.2, 1], comps=[
+                {"type": "SpriteRenderer", "id": "scorch", "enabled": False, "sprite": asset(sprite_path("ScorchSprite")),
+                 "color": hex_color("#2B2927", 0.7)}]),
         ]),
     ]
     comps = [
@@ -315,6 +452,21 @@ def heal_pad(x, z):
              "simulationSpace": "World", "stopAction": "None"}]),
         obj("HealBar", pos=[0, 1.6, 0], comps=[
             {"type": "Animator", "id": "barAnim", "controller": asset("templates/arena/anim/HealBar.asset.json")}]),
+        heal_sign(),
+    ])
+
+
+def heal_sign():
+    # A board with the heal pad's plus, swept by a glint so the pad catches the eye.
+    return obj("Sign", pos=[1.05, 0, -0.2], comps=[
+        {"type": "SpriteGlow", "Glow": ref("glint"), "StartPos": ref("glintFrom"), "FinPos": ref("glintTo")},
+    ], children=[
+        obj("Post", pos=[0, 0.55, 0], scale=[0.08, 0.55, 0.08], comps=mesh("Cylinder", mat_path("Stone"))),
+        obj("Board", pos=[0, 1.35, 0], scale=[0.8, 0.6, 0.06], comps=mesh("Cube", mat_path("HealPad"))),
+        obj("GlintFrom", id="glintFrom", pos=[-0.32, 1.35, -0.05]),
+        obj("GlintTo", id="glintTo", pos=[0.32, 1.35, -0.05]),
+        obj("Glint", id="glint", pos=[-0.32, 1.35, -0.05], rot=[0, 0, 20], scale=[0.1, 0.62, 1],
+            comps=mesh("Quad", mat_path("effects/Glint"), False)),
     ])
 
 
@@ -336,6 +488,7 @@ def island_template(key, size):
             ids.append(hid)
             holders.append({"template": holder_template(key), "id": hid, "name": f"Holder{i}_{j}",
                             "position": [round(x, 4), 0, round(z, 4)]})
+    spawn_z = grid_z + d * (s["h"] - 1) / 2.0 + 1.2
     grid = obj("Grid", id="grid", pos=[0, 0, grid_z], comps=[
         {"type": "CollectableSpawner", "cubePrefab": {"template": holder_template(key)}, "gridWidth": s["w"],
          "gridHeight": s["h"], "cubeDistance": d, "_holders": [ref(h) for h in ids]}], children=holders)
@@ -346,11 +499,15 @@ def island_template(key, size):
         grid,
         castle_obj,
         obj("TowerPoint", pos=[0, 0, zc + 2.0]),
-        obj("SpawnPoint", pos=[0, 0, grid_z + d * (s["h"] - 1) / 2.0 + 1.2]),
+        obj("SpawnPoint", pos=[0, 0, spawn_z]),
         obj("Home", pos=[0, 0, -hz - 12.0]),
+        # Back corner, clear of the castle, the grid and the heal pad.
+        windmill([-(hx - 1.2), 0, -hz + 1.2], 70 if key == "Player" else 55),
     ]
     if key == "Player":
         children.append(heal_pad(min(3.8, hx - 1.6), zc + 0.4))
+        # Beside the player's own spawn point, for a companion.
+        children.append(obj("CompanionSpawnPoint", pos=[1.6, 0, spawn_z]))
     write(f"templates/arena/Island{key}{size}.template.json",
           {"root": obj(f"Island{key}", children=children)})
 
@@ -546,12 +703,55 @@ def multi_level(name, teams, layout, steps, size, hps, hub_size=None):
     return lv
 
 
+# The bigger levels give the player a computer helper on its own team.
+COMPANION_LEVELS = {"Level03", "Level06", "Level08"}
+MAX_BUOYS = 6
+
+
+def to_local(isl, x, z):
+    # World (x, z) into an island's own frame.
+    dx, dz = x - isl["pos"][0], z - isl["pos"][1]
+    return rotate(-isl["yaw"], dx, dz)
+
+
+def segment_distance(px, pz, ax, az, bx, bz):
+    vx, vz = bx - ax, bz - az
+    t = max(0.0, min(1.0, ((px - ax) * vx + (pz - az) * vz) / (vx * vx + vz * vz)))
+    return math.hypot(px - (ax + t * vx), pz - (az + t * vz))
+
+
+def buoy_points(lv):
+    """Water points off the island sides, clear of every island and bridge, a few units apart."""
+    out = []
+    for isl in lv.islands.values():
+        hx, hz = island_dims(isl["size"])
+        for lx, lz in ((-(hx + 2.6), hz * 0.45), (hx + 2.6, -hz * 0.45), (-(hx + 2.6), -hz * 0.5),
+                       (hx + 2.6, hz * 0.5)):
+            ox, oz = rotate(isl["yaw"], lx, lz)
+            x, z = isl["pos"][0] + ox, isl["pos"][1] + oz
+            clear = True
+            for other in lv.islands.values():
+                ohx, ohz = island_dims(other["size"])
+                qx, qz = to_local(other, x, z)
+                if abs(qx) < ohx + 1.8 and abs(qz) < ohz + 1.8:
+                    clear = False
+            for b in lv.bridges:
+                ux, uz = yaw_dir(b["yaw"])
+                ax, az = b["pos"][0] - ux * 1.5, b["pos"][1] - uz * 1.5
+                span = b["steps"] * STEP_PITCH + 3.0
+                if segment_distance(x, z, ax, az, ax + ux * span, az + uz * span) < STEP_WIDTH / 2 + 2.5:
+                    clear = False
+            if clear and all(math.hypot(x - px, z - pz) > 4.0 for px, pz in out):
+                out.append((x, z))
+    return out[:MAX_BUOYS]
+
+
 def camera_and_characters_present():
     return os.path.isdir(CHARACTER_TEMPLATES), os.path.isdir(CAMERA_TEMPLATES)
 
 
 def level_scene(lv):
-    objects = [obj("Directional Light", rot=[50, -30, 0])]
+    objects = [obj("Directional Light", rot=[50, -30, 0]), background_object(lv.name)]
     xs = [i["pos"][0] for i in lv.islands.values()]
     zs = [i["pos"][1] for i in lv.islands.values()]
     cx, cz = (min(xs) + max(xs)) / 2, (min(zs) + max(zs)) / 2
@@ -570,6 +770,8 @@ def level_scene(lv):
     for n, (x, z) in enumerate(lv.lava):
         objects.append({"template": "templates/arena/Lava.template.json", "name": f"Lava{n}",
                         "position": [round(x, 3), 0.1, round(z, 3)]})
+    objects.append(obj("Buoys", children=[buoy(f"Buoy{n}", [x, 0, z], 0.45 + 0.07 * (n % 3))
+                                          for n, (x, z) in enumerate(buoy_points(lv))]))
     for b in lv.bridges:
         ta, tb = TEAMS[b["a"]], TEAMS[b["b"]]
         gates = [{"EnemyTypes": ta["enemy"], "EnterancePos": ref(b["id"], "Enterence"),
@@ -602,6 +804,20 @@ def level_scene(lv):
                 for o in objects:
                     if o.get("id") == isl["id"]:
                         o["overrides"]["Castle"]["components"]["CastleController"]["attachedAI"] = ref(cid)
+        companion = chars and lv.name in COMPANION_LEVELS
+        if companion:
+            # Wired like the computer characters, on the player's island, grid and bridges.
+            isl = lv.islands["Player"]
+            hx, hz = island_dims(isl["size"])
+            s = ISLAND_SIZES[isl["size"]]
+            grid_z = -hz + 7.0 + (s["h"] - 1) * HOLDER_SPACING / 2.0
+            ox, oz = rotate(isl["yaw"], 1.6, grid_z + HOLDER_SPACING * (s["h"] - 1) / 2.0 + 1.2)
+            objects.append({"template": "templates/characters/Companion.template.json", "id": "companion",
+                            "name": "Companion",
+                            "position": [round(isl["pos"][0] + ox, 3), 0.14, round(isl["pos"][1] + oz, 3)],
+                            "rotation": [0, round(isl["yaw"], 3), 0], "overrides": {"": {"components": {
+                                "RespawnController": {"SpawnPos": lv.point("Player", "CompanionSpawnPoint")},
+                                "AiMovement": {"_collectableSpawner": lv.point("Player", "Grid")}}}}})
     manager = {"type": "IngameManager",
                "_island": [ref(i["id"], "Floor") for i in lv.islands.values()],
                "EnvorimentScriptable": asset("assets/EnvorimentScriptable.asset.json"),
@@ -625,7 +841,7 @@ def level_scene(lv):
         manager["bridges"] = [ref(b["id"]) for b in lv.bridges]
     if chars:
         manager["AICollisions"] = [ref(f"ai{t}") for t in lv.islands if t != "Player"]
-        manager["PlayerCollisions"] = [ref("player")]
+        manager["PlayerCollisions"] = [ref("player")] + ([ref("companion")] if companion else [])
     objects.append(obj("IngameManager", id="ingame", comps=[manager, {"type": "TriggerSuccess"}]))
     pz = lv.islands["Player"]["pos"][1]
     over = [round(cx, 2), round(span * 0.3, 2), round(pz - span * 0.25, 2)]

@@ -3,6 +3,7 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/CharacterController.h"
+#include "engine/physics/LayerCollisionSettings.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/SphereCollider.h"
 
@@ -62,6 +63,7 @@ void RegisterPhysicsTypes() {
     RegisterType<CapsuleCollider>("CapsuleCollider");
     RegisterType<Rigidbody>("Rigidbody");
     RegisterType<CharacterController>("CharacterController");
+    RegisterType<LayerCollisionSettings>("LayerCollisionSettings");
 }
 
 }  // namespace engine

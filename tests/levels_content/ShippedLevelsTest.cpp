@@ -4,22 +4,29 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "arena/ArenaTypes.h"
+#include "arena/BackpackController.h"
 #include "arena/BrickPlacer.h"
 #include "arena/BridgeControl.h"
 #include "arena/ButtonController.h"
 #include "arena/CastleController.h"
+#include "arena/CollectableController.h"
 #include "arena/CollectableHolder.h"
 #include "arena/CollectableSpawner.h"
 #include "arena/IngameManager.h"
+#include "characters/AiMovement.h"
 #include "characters/CharactersTypes.h"
+#include "characters/PlayerMovement.h"
+#include "characters/RespawnController.h"
 #include "economy/EconomyTypes.h"
 #include "engine/anim/AnimTypes.h"
 #include "engine/audio/Audio.h"
@@ -28,10 +35,14 @@
 #include "engine/content/SceneManager.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/physics/LayerCollisionSettings.h"
 #include "engine/physics/Physics.h"
 #include "engine/platform/Prefs.h"
 #include "engine/platform/Profile.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderTypes.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/ui/UiTypes.h"
 #include "engine/vcam/CameraBrain.h"
 #include "framework/FrameworkTypes.h"
@@ -41,10 +52,17 @@
 #include "levels/LevelsTypes.h"
 #include "menus/MenusTypes.h"
 #include "presentation/camera/CameraTypes.h"
+#include "presentation/effects/ColorController.h"
 #include "presentation/effects/EffectsTypes.h"
+#include "presentation/effects/ParticleSystemController.h"
+#include "presentation/effects/RotateAnimation.h"
+#include "presentation/effects/SimpleRotator.h"
+#include "presentation/effects/SineMoveAnimation.h"
+#include "presentation/effects/SpriteGlow.h"
 #include "services/ServicesTypes.h"
 #include "services/audio/AudioManagerTypes.h"
 #include "services/input/InputTypes.h"
+#include "support/TestWorld.h"
 #include "tools/UtilityTypes.h"
 #include "tools/debugger/DebuggerTypes.h"
 
@@ -130,7 +148,8 @@ protected:
         bus->Register(EventTypes::TowerDestroyed, EventHandler::Of(&events_, &Counter::Tower));
         bus->Register(EventTypes::LevelLoaded, EventHandler::Of(&events_, &Counter::Loaded));
         ASSERT_TRUE(world_.RunUntil(
-            [&] { return world_.FindScene(levelName_) && !world_.FindScene("LevelLoaderScene"); }, 10, kFrame))
+            [&] { return world_.FindScene(levelName_) && !world_.FindScene("LevelLoaderScene"); }, 10,
+            kFrame))
             << levelName_ << " did not load; log: " << Errors();
         manager_ = IngameManager::Instance();
         ASSERT_NE(manager_, nullptr) << levelName_ << " has no IngameManager";
@@ -263,7 +282,8 @@ TEST_P(ShippedLevel, ArenaManagerFindsIslandsBridgesCastlesAndHolders) {
                 EXPECT_EQ(gate.EnemyTypes, spec.EnemyTypes[i]);
                 CastleController* far = CastleOf(spec.EnemyTypes[1 - i]);
                 ASSERT_TRUE(far && gate.towerPos);
-                EXPECT_TRUE(Inside(*far->GetComponent<engine::Collider>(), gate.towerPos->position())) << levelName_;
+                EXPECT_TRUE(Inside(*far->GetComponent<engine::Collider>(), gate.towerPos->position()))
+                    << levelName_;
             }
         }
     } else {
@@ -278,8 +298,10 @@ TEST_P(ShippedLevel, ArenaManagerFindsIslandsBridgesCastlesAndHolders) {
         ASSERT_GE(m.aiDirectionPos.size(), 4u);
         for (auto& p : m.aiDirectionPos) EXPECT_TRUE(p);
         ASSERT_TRUE(m.playerDirectionPos && m.AITowerPos && m.PlayerTowerPos);
-        EXPECT_TRUE(Inside(*CastleOf(EnemyType::Enemy1)->GetComponent<engine::Collider>(), m.AITowerPos->position()));
-        EXPECT_TRUE(Inside(*CastleOf(EnemyType::None)->GetComponent<engine::Collider>(), m.PlayerTowerPos->position()));
+        EXPECT_TRUE(
+            Inside(*CastleOf(EnemyType::Enemy1)->GetComponent<engine::Collider>(), m.AITowerPos->position()));
+        EXPECT_TRUE(Inside(*CastleOf(EnemyType::None)->GetComponent<engine::Collider>(),
+                           m.PlayerTowerPos->position()));
     }
     size_t steps = 0;
     for (BridgeControl* b : bridges) {
@@ -295,7 +317,8 @@ TEST_P(ShippedLevel, ArenaManagerFindsIslandsBridgesCastlesAndHolders) {
             EXPECT_TRUE(p->sceneObject().CompareTag("Bridge"));
             ASSERT_FALSE(p->brickHolder.empty());
             for (auto& slot : p->brickHolder) EXPECT_TRUE(slot.brickPos && slot.brickPos->GetChild(0));
-            EXPECT_FALSE(GroundTag(p->transform().position()).empty()) << levelName_ << ": a step over the water";
+            EXPECT_FALSE(GroundTag(p->transform().position()).empty())
+                << levelName_ << ": a step over the water";
             EXPECT_NE(GroundTag(p->transform().position()), "Water") << levelName_;
         }
         steps += b->_placers.size();
@@ -325,6 +348,191 @@ TEST_P(ShippedLevel, FellingTheEnemyCastlesWinsOnce) {
     EXPECT_TRUE(log_.errors().empty()) << levelName_ << ":" << Errors();
 }
 
+// The level's look: a background gradient driven from a palette, decorations that move, and none
+// of them in the way of play.
+TEST_P(ShippedLevel, BackgroundGradientAndDecorationsStayOutOfPlay) {
+    Boot(GetParam());
+    if (HasFatalFailure()) return;
+
+    std::vector<ColorController*> backgrounds = InLevel<ColorController>();
+    ASSERT_EQ(backgrounds.size(), 1u) << levelName_;
+    ColorController& bg = *backgrounds[0];
+    engine::SceneObject& bgObject = bg.sceneObject();
+    EXPECT_EQ(bgObject.name, "Background");
+    auto* filter = bgObject.GetComponent<engine::MeshFilter>();
+    ASSERT_NE(filter, nullptr);
+    EXPECT_EQ(filter->primitive, engine::PrimitiveType::Quad);
+    auto* renderer = bgObject.GetComponent<engine::MeshRenderer>();
+    ASSERT_TRUE(renderer && renderer->sharedMaterial());
+    engine::Material& mat = *renderer->sharedMaterial();
+    EXPECT_TRUE(mat.HasProperty("_TopColor") && mat.HasProperty("_BottomColor")) << levelName_;
+    EXPECT_EQ(bg.backgroundMat.get(), &mat) << "the controller must drive the material the renderer draws";
+    ASSERT_TRUE(bg.colorPalette);
+    EXPECT_GE(bg.colorPalette->colors.size(), 2u);
+
+    // Every effect object, and all below it, is collider-free.
+    std::vector<engine::SceneObject*> decorations;
+    auto collect = [&](auto list, const char* kind) {
+        EXPECT_FALSE(list.empty()) << levelName_ << " has no " << kind;
+        for (auto* b : list) decorations.push_back(&b->sceneObject());
+    };
+    collect(InLevel<Tandrix::Utility::SimpleRotator>(), "SimpleRotator");
+    collect(InLevel<RotateAnimation>(), "RotateAnimation");
+    collect(InLevel<SineMoveAnimation>(), "SineMoveAnimation");
+    collect(InLevel<SpriteGlow>(), "SpriteGlow");
+    collect(InLevel<ParticleSystemController>(), "ParticleSystemController");
+    decorations.push_back(&bgObject);
+    for (engine::SceneObject* d : decorations)
+        EXPECT_TRUE(d->GetComponentsInChildren<engine::Collider>(true).empty())
+            << levelName_ << ": decoration " << d->name << " has a collider";
+
+    // They move once the level runs, within their authored ranges.
+    Tandrix::Utility::SimpleRotator* rotator = InLevel<Tandrix::Utility::SimpleRotator>().front();
+    SineMoveAnimation* buoy = InLevel<SineMoveAnimation>().front();
+    SpriteGlow* glow = InLevel<SpriteGlow>().front();
+    const engine::Quaternion rotation0 = rotator->transform().localRotation();
+    const engine::Vector3 buoy0 = buoy->transform().localPosition();
+    world_.RunSeconds(1.0f, kFrame);
+    EXPECT_GT(engine::Quaternion::Angle(rotation0, rotator->transform().localRotation()), 10.0f)
+        << rotator->sceneObject().name << " does not turn";
+    const engine::Vector3 buoy1 = buoy->transform().localPosition();
+    EXPECT_GT(engine::Vector3::Distance(buoy0, buoy1), 0.001f) << "the buoy does not bob";
+    EXPECT_GE(buoy1.y, std::min(buoy->startPos.y, buoy->endPos.y) - 1e-4f);
+    EXPECT_LE(buoy1.y, std::max(buoy->startPos.y, buoy->endPos.y) + 1e-4f);
+    const engine::Vector3 glint = glow->Glow->transform().position();
+    const float sweep = engine::Vector3::Distance(glow->StartPos->position(), glow->FinPos->position());
+    EXPECT_GT(engine::Vector3::Distance(glint, glow->StartPos->position()), 0.01f)
+        << "the glint does not sweep";
+    EXPECT_LT(engine::Vector3::Distance(glint, glow->FinPos->position()), sweep);
+    for (RotateAnimation* r : InLevel<RotateAnimation>()) {
+        const float z = r->transform().localEulerAngles().z;
+        const float signedZ = z > 180 ? z - 360 : z;
+        EXPECT_LE(std::fabs(signedZ), std::max(std::fabs(r->from.z), std::fabs(r->to.z)) + 0.01f);
+    }
+    // The palette drives what the renderer shows.
+    const engine::Color top = mat.GetColor("_TopColor");
+    EXPECT_FLOAT_EQ(top.r, bg.bgTopColor.r);
+    EXPECT_FLOAT_EQ(top.b, bg.bgTopColor.b);
+
+    // Every castle's ring is drawn, and its ruins reveal their scorch mark once the dust clears.
+    CastleController* castle = CastleOf(EnemyType::Enemy1);
+    ASSERT_NE(castle, nullptr);
+    for (CastleController* c : InLevel<CastleController>())
+        EXPECT_TRUE(c->activateRing->sprite) << levelName_;
+    auto* reveal = castle->CastleCrash->GetComponentInChildren<ParticleSystemController>(true);
+    ASSERT_TRUE(reveal && reveal->spriteRenderer);
+    EXPECT_FALSE(reveal->spriteRenderer->enabled());
+    castle->CastleCrash->SetActive(true);
+    world_.RunSeconds(1.0f, kFrame);
+    EXPECT_FALSE(reveal->spriteRenderer->enabled()) << "revealed before the dust cleared";
+    world_.RunSeconds(1.0f, kFrame);
+    EXPECT_TRUE(reveal->spriteRenderer->enabled());
+    EXPECT_TRUE(log_.errors().empty()) << levelName_ << ":" << Errors();
+}
+
+// A brick knocked off a stack lands on the island, lies still, and goes back to the pool to be
+// handed out and collected again.
+TEST_P(ShippedLevel, ADroppedBrickLandsOnTheFloorAndComesBack) {
+    Boot(GetParam());
+    if (HasFatalFailure()) return;
+    world_.RunSeconds(0.5f, kFrame);
+    engine::Collider* floor = nullptr;
+    for (auto& f : manager_->_island)
+        if (f->sceneObject().CompareTag("IslandPlayer")) floor = f->GetComponent<engine::Collider>();
+    ASSERT_NE(floor, nullptr);
+    const float floorTop = floor->bounds().max().y;
+    CollectableHolder* holder = nullptr;
+    for (CollectableHolder* h : InLevel<CollectableHolder>())
+        if (h->enemyType == EnemyType::None && h->activeCollectable && h->canpick) holder = h;
+    ASSERT_NE(holder, nullptr) << levelName_;
+    engine::SceneObject* brick = holder->GetCollectable(UnitType::Player, EnemyType::None);
+    ASSERT_NE(brick, nullptr);
+    auto* controller = brick->GetComponent<CollectableController>();
+    const engine::Vector3 centre = floor->bounds().center;
+    brick->transform().SetPosition({centre.x, floorTop + 1.0f, centre.z});
+    controller->Drop();
+
+    world_.RunSeconds(2.5f, kFrame);  // before it shrinks away
+    ASSERT_TRUE(brick->activeSelf());
+    const engine::Vector3 at = brick->transform().position();
+    EXPECT_GT(at.y, floorTop) << levelName_ << ": the brick fell through the floor";
+    EXPECT_LT(at.y, floorTop + 0.5f) << levelName_ << ": the brick does not lie on the floor";
+    EXPECT_EQ(GroundTag(at), "IslandPlayer") << levelName_;
+    EXPECT_LT(controller->rb->velocity().magnitude(), 0.3f) << "the brick has not come to rest";
+    // The trigger that backpacks and castles meet is still the brick's first collider.
+    auto* trigger = brick->GetComponent<engine::Collider>();
+    ASSERT_NE(trigger, nullptr);
+    EXPECT_TRUE(trigger->isTrigger());
+    EXPECT_TRUE(brick->CompareTag("Collectable"));
+    EXPECT_TRUE(engine::Physics::GetIgnoreLayerCollision(9, 8)) << "loose bricks would trip characters";
+
+    world_.RunSeconds(2.0f, kFrame);
+    EXPECT_FALSE(brick->activeSelf()) << "the dropped brick never went back to the pool";
+    EXPECT_TRUE(controller->rb->isKinematic());
+    world_.RunSeconds(1.2f, kFrame);  // the holder hands out a fresh brick 5 s after it was emptied
+    engine::SceneObject* again = holder->GetCollectable(UnitType::Player, EnemyType::None);
+    ASSERT_NE(again, nullptr) << levelName_;
+    EXPECT_TRUE(again->GetComponent<CollectableController>()->rb->isKinematic());
+    EXPECT_TRUE(log_.errors().empty()) << levelName_ << ":" << Errors();
+}
+
+// Computer characters still fill their stacks with solid bricks about, and a companion, where a
+// level has one, works for the player's team.
+TEST_P(ShippedLevel, ComputerCharactersCollectAndCompanionsJoinThePlayersTeam) {
+    Boot(GetParam());
+    if (HasFatalFailure()) return;
+    static const std::set<std::string> kCompanionLevels = {"Level03", "Level06", "Level08"};
+    EventRunner::LevelStart();  // the first touch, which sets every character going
+    std::vector<AiMovement*> companions, enemies;
+    for (AiMovement* ai : InLevel<AiMovement>())
+        (ai->sceneObject().CompareTag("Companion") ? companions : enemies).push_back(ai);
+    EXPECT_EQ(companions.size(), kCompanionLevels.count(levelName_) ? 1u : 0u) << levelName_;
+    EXPECT_FALSE(enemies.empty());
+
+    CollectableSpawner* playerGrid = nullptr;
+    for (CollectableSpawner* g : InLevel<CollectableSpawner>())
+        if (g->_holders.front()->enemyType == EnemyType::None) playerGrid = g;
+    ASSERT_NE(playerGrid, nullptr);
+    auto listed = [](const std::vector<engine::Ref<engine::Collider>>& list, const engine::SceneObject& o) {
+        return std::any_of(list.begin(), list.end(), [&](auto& c) { return c && &c->sceneObject() == &o; });
+    };
+    for (AiMovement* c : companions) {
+        engine::SceneObject& o = c->sceneObject();
+        EXPECT_EQ(c->charactertype, UnitType::Player);
+        EXPECT_EQ(c->enemyType, EnemyType::None);
+        auto* pack = o.GetComponent<BackpackController>();
+        ASSERT_NE(pack, nullptr);
+        EXPECT_TRUE(pack->Companion);
+        EXPECT_EQ(pack->_unitType, UnitType::Player);
+        EXPECT_EQ(c->_collectableSpawner.get(), playerGrid) << "the companion collects on the player's grid";
+        auto* respawn = o.GetComponent<RespawnController>();
+        ASSERT_TRUE(respawn && respawn->SpawnPos);
+        EXPECT_EQ(GroundTag(respawn->SpawnPos->position()), "IslandPlayer");
+        EXPECT_EQ(GroundTag(o.transform().position()), "IslandPlayer");
+        EXPECT_TRUE(listed(manager_->PlayerCollisions, o))
+            << "steps would not block the companion for rivals";
+        EXPECT_FALSE(listed(manager_->AICollisions, o));
+        // Its way over: a gate of the player's team on some bridge, ending at an enemy castle.
+        if (manager_->multiIsland) {
+            EXPECT_NE(manager_->GetBridge(EnemyType::None), nullptr);
+        } else {
+            ASSERT_TRUE(manager_->AITowerPos);
+            EXPECT_TRUE(Inside(*CastleOf(EnemyType::Enemy1)->GetComponent<engine::Collider>(),
+                               manager_->AITowerPos->position()));
+        }
+    }
+
+    std::map<AiMovement*, int> most;
+    for (int i = 0; i < 40; ++i) {
+        world_.RunSeconds(0.5f, kFrame);
+        for (AiMovement* ai : InLevel<AiMovement>())
+            most[ai] = std::max(most[ai], ai->backPack->NumberOfBrick());
+    }
+    for (auto& [ai, n] : most)
+        EXPECT_GT(n, 0) << levelName_ << ": " << ai->sceneObject().name << " never picked up a brick";
+    EXPECT_TRUE(log_.errors().empty()) << levelName_ << ":" << Errors();
+}
+
 INSTANTIATE_TEST_SUITE_P(Levels, ShippedLevel, ::testing::Range(0, static_cast<int>(BuiltLevels().size())),
                          [](const ::testing::TestParamInfo<int>& info) {
                              return engine::Content::SceneNameFromPath(BuiltLevels().at(info.param));
@@ -337,13 +545,43 @@ TEST(ShippedLevelList, MatchesTheBuildListAndRampsUp) {
     engine::LogCapture log;
     engine::World world;
     RegisterEverything();
-    auto* levels = dynamic_cast<LevelManager*>(engine::AssetDatabase::Get().LoadAsset("assets/LevelManager.asset.json"));
+    auto* levels =
+        dynamic_cast<LevelManager*>(engine::AssetDatabase::Get().LoadAsset("assets/LevelManager.asset.json"));
     ASSERT_NE(levels, nullptr);
     std::vector<std::string> listed;
     for (auto& s : levels->scenes) listed.push_back(s.scenePath);
     EXPECT_EQ(listed, BuiltLevels());
     EXPECT_GE(listed.size(), 8u);
     for (const std::string& p : listed) EXPECT_TRUE(engine::Content::Exists(p)) << p;
+}
+
+}  // namespace
+
+namespace {
+
+// The layer pairs content sets for the pooled bricks: applied as given, or not at all when an
+// entry names a layer that does not exist.
+class LayerSettings : public test::WorldTest {};
+
+TEST_F(LayerSettings, AppliesEveryPairOrNoneOnABadEntry) {
+    engine::RegisterPhysicsTypes();
+    auto* settings = Make("Settings")->AddComponent<engine::LayerCollisionSettings>();
+    settings->ignoredPairs = {{9, 8}, {9, 9}};
+    settings->Apply();
+    EXPECT_TRUE(engine::Physics::GetIgnoreLayerCollision(8, 9));
+    EXPECT_TRUE(engine::Physics::GetIgnoreLayerCollision(9, 9));
+    EXPECT_FALSE(engine::Physics::GetIgnoreLayerCollision(9, 0)) << "the ground must still stop bricks";
+    settings->Apply();  // again: nothing changes
+    EXPECT_TRUE(engine::Physics::GetIgnoreLayerCollision(8, 9));
+
+    settings->ignoredPairs = {{3, 4}, {9, 32}};
+    try {
+        settings->Apply();
+        ADD_FAILURE() << "a layer outside 0-31 was accepted";
+    } catch (const std::out_of_range& e) {
+        EXPECT_NE(std::string(e.what()).find("ignoredPairs[1]"), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(engine::Physics::GetIgnoreLayerCollision(3, 4)) << "a bad list was half applied";
 }
 
 }  // namespace
