@@ -328,26 +328,15 @@ void AiMovement::WaitAndShootRay() {
 }
 
 void AiMovement::ShootRaycast() {
-    engine::RaycastHit hit;
-    bool found = characters::CastFloorRay(transform(), hit, kRayLength, targetLayer);
-    if (down) return;
-    if (!found) {
-        if (++misses_ >= kMissesBeforeFall) {
-            misses_ = 0;
-            engine::Log(sceneObject().name + ": no floor under the character, respawning");
-            FallIntoWater();
-        }
-        return;
+    bool fell = false;
+    const engine::SceneObject* o = characters::ProbeFloor(*this, targetLayer, kRayLength, down, kMissesBeforeFall, misses_, fell);
+    if (o) {
+        if (o->CompareTag("IslandEnemy")) floorType = FloorType::Enemy;
+        if (o->CompareTag("IslandPlayer")) floorType = FloorType::Player;
+        if (o->CompareTag("IslandE2")) floorType = FloorType::Enemy2;
+        if (o->CompareTag("IslandE3")) floorType = FloorType::Enemy3;
     }
-    misses_ = 0;
-    engine::Collider* c = hit.collider.get();
-    if (!c) return;
-    const engine::SceneObject& o = c->sceneObject();
-    if (o.CompareTag("IslandEnemy")) floorType = FloorType::Enemy;
-    if (o.CompareTag("IslandPlayer")) floorType = FloorType::Player;
-    if (o.CompareTag("IslandE2")) floorType = FloorType::Enemy2;
-    if (o.CompareTag("IslandE3")) floorType = FloorType::Enemy3;
-    if (o.CompareTag("Water")) FallIntoWater();
+    if (fell) FallIntoWater();
 }
 
 void AiMovement::FallIntoWater() {
