@@ -151,15 +151,7 @@ void Collider::OnDestroy() {
 // ---- box ----------------------------------------------------------------------------------------
 
 void BoxCollider::SetSize(Vector3 s) {
-    Vector3 old = size_;
-    size_ = s;
-    try {
-        ValidateSizes();
-    } catch (...) {
-        size_ = old;
-        throw;
-    }
-    ShapeChanged();
+    SetChecked(size_, s);
 }
 
 void BoxCollider::ValidateSizes() const {
@@ -184,15 +176,7 @@ void BoxCollider::Reflect(FieldVisitor& v) {
 // ---- sphere -------------------------------------------------------------------------------------
 
 void SphereCollider::SetRadius(float r) {
-    float old = radius_;
-    radius_ = r;
-    try {
-        ValidateSizes();
-    } catch (...) {
-        radius_ = old;
-        throw;
-    }
-    ShapeChanged();
+    SetChecked(radius_, r);
 }
 
 void SphereCollider::ValidateSizes() const {
@@ -229,39 +213,15 @@ ColliderShape CapsuleShape(float radius, float height, int axis, Vector3 center,
 }
 
 void CapsuleCollider::SetRadius(float r) {
-    float old = radius_;
-    radius_ = r;
-    try {
-        ValidateSizes();
-    } catch (...) {
-        radius_ = old;
-        throw;
-    }
-    ShapeChanged();
+    SetChecked(radius_, r);
 }
 
 void CapsuleCollider::SetHeight(float h) {
-    float old = height_;
-    height_ = h;
-    try {
-        ValidateSizes();
-    } catch (...) {
-        height_ = old;
-        throw;
-    }
-    ShapeChanged();
+    SetChecked(height_, h);
 }
 
 void CapsuleCollider::SetDirection(int axis) {
-    int old = direction_;
-    direction_ = axis;
-    try {
-        ValidateSizes();
-    } catch (...) {
-        direction_ = old;
-        throw;
-    }
-    ShapeChanged();
+    SetChecked(direction_, axis);
 }
 
 void CapsuleCollider::ValidateSizes() const {

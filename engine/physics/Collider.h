@@ -72,6 +72,20 @@ protected:
     virtual void ValidateSizes() const = 0;
     // Called by setters of subclasses after a size changed.
     void ShapeChanged();
+    // A size setter: the new value is checked by ValidateSizes; a bad one is put back and the
+    // error goes to the caller, a good one rebuilds the shape.
+    template <class T>
+    void SetChecked(T& field, T value) {
+        T old = field;
+        field = value;
+        try {
+            ValidateSizes();
+        } catch (...) {
+            field = old;
+            throw;
+        }
+        ShapeChanged();
+    }
     // "BoxCollider on 'Step 3'", for error messages.
     std::string Describe() const;
 
