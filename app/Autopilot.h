@@ -77,6 +77,8 @@ public:
     int replans() const { return replans_; }
     // The axes written last (x: world right, y: world forward).
     engine::Vector2 lastInput() const { return input_; }
+    // The bridge the current plan crosses next, or nullptr.
+    const BridgeControl* plannedBridge() const;
 
 private:
     struct Island {
@@ -152,6 +154,7 @@ private:
     int targetCastle_ = -1;
     int targetSpot_ = -1;
     int collectTarget_ = 10;
+    float lastChoice_ = 0;
     std::array<Leg, 8> legs_{};
     int legCount_ = 0;
     int legIndex_ = 0;

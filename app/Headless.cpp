@@ -71,7 +71,8 @@ void TapCentreOf(engine::Component& c) {
 
 }  // namespace
 
-HeadlessSession::HeadlessSession(engine::World& world, const Options& options) : world_(world), options_(options) {
+HeadlessSession::HeadlessSession(engine::World& world, const Options& options)
+    : world_(world), options_(options), autopilot_(world) {
     if (!options_.trace.empty()) {
         trace_ = std::fopen(options_.trace.c_str(), "w");
         if (!trace_) engine::LogError("brick-isles: cannot write the trace file " + options_.trace);
@@ -100,6 +101,7 @@ void HeadlessSession::OnEvent(int kindValue, const void* rawArgs) {
             started_ = false;
             loadedAt_ = now;
             towersFallen_ = 0;
+            autopilot_.Reset();
             ArenaStats::Get().Reset();
             break;
         case EventTypes::LevelStart:
@@ -168,6 +170,7 @@ void HeadlessSession::DriveInput() {
 
 void HeadlessSession::Step() {
     DriveInput();
+    if (autopilotOn_) autopilot_.Update();
     world_.Step(kFrame);
     ++frames_;
 }

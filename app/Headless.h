@@ -1,13 +1,15 @@
 #pragma once
-// Headless play: levels run on a fixed frame time as fast as the machine allows, with scripted
-// pointer input in the player's seat (the first touch that starts a level, the result panels'
-// buttons). Prints one line per level and a summary; optionally writes every raised event.
+// Headless play: levels run on a fixed frame time as fast as the machine allows, with the
+// autopilot in the player's seat (it steers through the on-screen joystick) and scripted pointer
+// input for the first touch that starts a level and the result panels' buttons. Prints one line
+// per level and a summary; optionally writes every raised event.
 
 #include <array>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "app/Autopilot.h"
 #include "app/Options.h"
 #include "engine/core/World.h"
 
@@ -33,6 +35,9 @@ public:
     // One frame: the player's scripted input, then the world's frame.
     void Step();
     const std::vector<LevelResult>& results() const { return results_; }
+    // With the autopilot off the player's character stands still (the computer teams play alone).
+    void SetAutopilotEnabled(bool on) { autopilotOn_ = on; }
+    const Autopilot& autopilot() const { return autopilot_; }
     int framesRun() const { return frames_; }
 
 private:
@@ -44,6 +49,8 @@ private:
     engine::World& world_;
     Options options_;
     std::FILE* trace_ = nullptr;
+    Autopilot autopilot_;
+    bool autopilotOn_ = true;
     std::vector<LevelResult> results_;
     int frames_ = 0;
     bool inLevel_ = false;

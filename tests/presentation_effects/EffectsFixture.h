@@ -18,9 +18,10 @@ using ::test::TempProfile;
 
 class EffectsTest : public TempProfile, public test::WorldTest {
 protected:
-    // The root manager starts at once (the stand-in SDK is ready immediately) and makes the bus.
+    // The root manager makes the bus when it starts (its first frame); the tests want it now.
     Tandrix::Managers::Events::EventManager& Bus() {
         if (!root) root = Make("Main")->AddComponent<Tandrix::Managers::MainManager>();
+        if (!root->EventManager()) root->Initialize();
         return *root->EventManager();
     }
 
