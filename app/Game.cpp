@@ -65,6 +65,12 @@ int RunWindow(engine::World& world, const Options& options) {
         else
             EventRunner::HoldFinish(hold.get());
     };
+    // With --autopilot the headless player takes the seat in the window too.
+    std::unique_ptr<HeadlessSession> pilot;
+    if (options.autopilot) {
+        pilot = std::make_unique<HeadlessSession>(world, options);
+        wo.beforeStep = [p = pilot.get()] { p->BeforeFrame(); };
+    }
     int rc = engine::gl::RunWindowed(world, wo);
     world.Quit();
     return rc;

@@ -168,9 +168,13 @@ void HeadlessSession::DriveInput() {
     }
 }
 
-void HeadlessSession::Step() {
+void HeadlessSession::BeforeFrame() {
     DriveInput();
     if (autopilotOn_) autopilot_.Update();
+}
+
+void HeadlessSession::Step() {
+    BeforeFrame();
     world_.Step(kFrame);
     ++frames_;
 }

@@ -34,6 +34,8 @@ public:
     void Run();
     // One frame: the player's scripted input, then the world's frame.
     void Step();
+    // The scripted player's part of a frame, for loops that step the world themselves (window).
+    void BeforeFrame();
     const std::vector<LevelResult>& results() const { return results_; }
     // With the autopilot off the player's character stands still (the computer teams play alone).
     void SetAutopilotEnabled(bool on) { autopilotOn_ = on; }

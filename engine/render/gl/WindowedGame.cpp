@@ -109,6 +109,7 @@ int RunWindowed(World& world, const WindowOptions& options) {
         Uint64 now = SDL_GetPerformanceCounter();
         float real = static_cast<float>(static_cast<double>(now - last) / frequency);
         last = now;
+        if (options.beforeStep) options.beforeStep();
         world.Step(options.fixedFrameTime > 0 ? options.fixedFrameTime : real);
 
         if (!window.minimized()) renderer.Render(world, w, h);

@@ -38,6 +38,8 @@ struct WindowOptions {
     std::function<void()> onFocusLost;
     // A key went down (Escape opens and closes the settings panel).
     std::function<void(Key)> onKeyDown;
+    // Runs just before each World::Step (scripted players such as the autopilot).
+    std::function<void()> beforeStep;
     // The arrow keys / left stick axes, every frame they are not zero and once when they return
     // to zero, for steering that does not go through a FloatingJoystick.
     std::function<void(Vector2)> onSteer;
