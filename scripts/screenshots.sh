@@ -24,7 +24,7 @@ shot() {  # name, then brick-isles options
 }
 
 shot level-start --frames 90
-shot autopilot-play --autopilot --frames 900
+shot autopilot-play --autopilot --frames 560
 # The renderer's large test arena (about 400 bricks, 8 characters, the HUD).
 BRICK_BENCH_SHOT="$out/arena-benchmark.png" "$build/bench/bench_render_bench" --benchmark_min_time=0.1 >/dev/null
 echo "wrote docs/screenshots/arena-benchmark.png"
