@@ -70,7 +70,7 @@ TEST(LevelManagerNames, NameFromPath) {
         const char* name;
     } cases[] = {
         {"scenes/levels/Level03.scene.json", "Level03"},
-        {"Assets/Scenes/Holder.unity", "Holder"},
+        {"content/scenes/Holder.level", "Holder"},
         {"scenes/Holder", "Holder"},
         {"Holder", "Holder"},
         {"a/b/.scene.json", ".scene"},
