@@ -27,11 +27,11 @@ using Tandrix::Managers::Events::IntArgs;
 namespace {
 
 // The solid collider of a bridge step (the one collisions are switched on), else the one touched.
+// Runs every step the player stands on a bridge: walks the components without building a list.
 engine::Collider& StepCollider(engine::Collider& touched) {
-    std::vector<engine::Collider*> all;
-    touched.sceneObject().GetComponents(all);
-    for (engine::Collider* c : all)
-        if (!c->isTrigger()) return *c;
+    for (auto& comp : touched.sceneObject().components())
+        if (auto* c = dynamic_cast<engine::Collider*>(comp.get()); c && !c->destroyRequested() && !c->isTrigger())
+            return *c;
     return touched;
 }
 

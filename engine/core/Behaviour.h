@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "engine/core/Routine.h"
 #include "engine/core/SceneObject.h"
@@ -52,8 +53,9 @@ public:
 
     // Delayed calls by operation name, on game time. They survive deactivation and die with the
     // behaviour.
-    void Invoke(const std::string& method, float delay, std::function<void()> fn);
-    void InvokeRepeating(const std::string& method, float delay, float rate, std::function<void()> fn);
+    // A view, so that a literal name does not build a string on every call.
+    void Invoke(std::string_view method, float delay, std::function<void()> fn);
+    void InvokeRepeating(std::string_view method, float delay, float rate, std::function<void()> fn);
     void CancelInvoke(const std::string& method);
     void CancelInvoke();
     bool IsInvoking(const std::string& method) const;

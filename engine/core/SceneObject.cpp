@@ -1,6 +1,7 @@
 #include "engine/core/SceneObject.h"
 
 #include <algorithm>
+#include <iterator>
 #include <stdexcept>
 
 #include "engine/core/World.h"
@@ -282,8 +283,18 @@ void SceneObject::UpdateActiveInHierarchy(bool parentActive) {
             if (activeInHierarchy_ != now) return;  // a callback flipped us again; that call finished the job
         }
     }
-    auto children = transform_->children_;
-    for (Transform* c : children) c->sceneObject().UpdateActiveInHierarchy(activeInHierarchy_);
+    // A callback may reparent children: walk a copy, on the stack for the usual few.
+    const size_t n = transform_->children_.size();
+    Transform* few[8];
+    std::vector<Transform*> many;
+    Transform** children = few;
+    if (n <= std::size(few)) {
+        std::copy(transform_->children_.begin(), transform_->children_.end(), few);
+    } else {
+        many = transform_->children_;
+        children = many.data();
+    }
+    for (size_t i = 0; i < n; ++i) children[i]->sceneObject().UpdateActiveInHierarchy(activeInHierarchy_);
 }
 
 // ---- Scene --------------------------------------------------------------------------------------

@@ -25,11 +25,21 @@ struct World::RoutineEntry {
         return h;
     }
     void DestroyFrames() {
-        // Innermost first: a parent's frame owns nothing of its child's.
-        std::vector<Routine::Handle> chain;
-        for (Routine::Handle h = root; h; h = h.promise().child) chain.push_back(h);
-        for (auto it = chain.rbegin(); it != chain.rend(); ++it) it->destroy();
-        root = {};
+        // Innermost first: a parent's frame owns nothing of its child's. Chains are a few frames
+        // deep, so walking down again for each beats building a list.
+        while (root) {
+            Routine::Handle parent{};
+            Routine::Handle h = root;
+            while (h.promise().child) {
+                parent = h;
+                h = h.promise().child;
+            }
+            h.destroy();
+            if (parent)
+                parent.promise().child = {};
+            else
+                root = {};
+        }
         dead = true;
     }
 };
@@ -80,7 +90,9 @@ World::~World() {
     for (auto& r : routines_)
         if (!r->dead && r->root) r->DestroyFrames();
     routines_.clear();
+    freeRoutines_.clear();
     invokes_.clear();
+    freeInvokes_.clear();
     graveyard_.clear();
     pendingSystems_.clear();
     while (!systems_.empty()) systems_.pop_back();
@@ -310,12 +322,16 @@ void World::NotifyParentChanged(SceneObject& o) {
             if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && b->awoken_) anyAwake = true;
     });
     if (!anyAwake) return;
-    std::vector<SceneObject*> subtree;
+    // A callback may reparent again: the buffer is taken while in use, so a nested call gets its own.
+    std::vector<SceneObject*> subtree = std::move(subtreeScratch_);
+    subtree.clear();
     Scene::VisitTree(&o.transform(), [&](SceneObject* x) { subtree.push_back(x); });
     for (SceneObject* x : subtree)
         for (size_t i = 0; i < x->components_.size(); ++i)
             if (auto* b = dynamic_cast<Behaviour*>(x->components_[i].get()); b && b->awoken_)
                 Guard(b, "OnTransformParentChanged", [b] { b->OnTransformParentChanged(); });
+    subtree.clear();
+    subtreeScratch_ = std::move(subtree);
 }
 
 // ---- routines -----------------------------------------------------------------------------------
@@ -327,7 +343,14 @@ Coroutine World::StartRoutine(Behaviour& owner, Routine routine) {
         LogError("Coroutine couldn't be started because " + owner.sceneObject().name + " is inactive");
         return {};
     }
-    auto e = std::make_unique<RoutineEntry>();
+    std::unique_ptr<RoutineEntry> e;
+    if (freeRoutines_.empty()) {
+        e = std::make_unique<RoutineEntry>();
+    } else {
+        e = std::move(freeRoutines_.back());
+        freeRoutines_.pop_back();
+        *e = RoutineEntry{};
+    }
     e->id = nextRoutineId_++;
     e->owner = &owner;
     e->ownerRaw = &owner;
@@ -425,8 +448,15 @@ void World::RunRoutines() {
                 if (Behaviour* b = r->owner.get()) --b->routineCount_;
                 r->ownerRaw = nullptr;
             }
-        routines_.erase(std::remove_if(routines_.begin(), routines_.end(), [](auto& r) { return r->dead && !r->running; }),
-                        routines_.end());
+        // Finished entries go back to the pool rather than to the heap.
+        size_t w = 0;
+        for (size_t r = 0; r < routines_.size(); ++r) {
+            if (routines_[r]->dead && !routines_[r]->running)
+                freeRoutines_.push_back(std::move(routines_[r]));
+            else
+                routines_[w++] = std::move(routines_[r]);
+        }
+        routines_.resize(w);
     }
 }
 
@@ -460,11 +490,19 @@ int World::liveRoutineCount() const {
 
 // ---- delayed calls ------------------------------------------------------------------------------
 
-void World::AddInvoke(Behaviour& b, const std::string& method, float delay, float rate, std::function<void()> fn) {
-    auto e = std::make_unique<InvokeEntry>();
+void World::AddInvoke(Behaviour& b, std::string_view method, float delay, float rate, std::function<void()> fn) {
+    std::unique_ptr<InvokeEntry> e;
+    if (freeInvokes_.empty()) {
+        e = std::make_unique<InvokeEntry>();
+    } else {
+        // A recycled entry keeps its method string's storage.
+        e = std::move(freeInvokes_.back());
+        freeInvokes_.pop_back();
+        e->dead = false;
+    }
     e->owner = &b;
     e->ownerRaw = &b;
-    e->method = method;
+    e->method.assign(method);
     e->due = time_.time + std::max(0.0f, delay);
     e->rate = rate;
     e->frame = time_.frameCount;
@@ -490,7 +528,9 @@ bool World::HasInvoke(const Behaviour& b, const std::string& method) const {
 
 void World::RunInvokes() {
     if (invokes_.empty()) return;
-    std::vector<InvokeEntry*> due;
+    // Taken while in use: a call that runs a frame of its own gets a fresh list.
+    std::vector<InvokeEntry*> due = std::move(dueScratch_);
+    due.clear();
     for (auto& e : invokes_) {
         if (e->dead) continue;
         if (!e->owner) {
@@ -506,15 +546,30 @@ void World::RunInvokes() {
             e->due += e->rate;
         else
             e->dead = true;
-        auto fn = e->fn;  // the call may cancel (and so clear) its own entry
-        Guard(e->owner.get(), e->method.c_str(), fn);
+        // Called in place: cancelling only marks the entry, and entries leave the list below.
+        Guard(e->owner.get(), e->method.c_str(), e->fn);
     }
+    due.clear();
+    dueScratch_ = std::move(due);
     for (auto& e : invokes_)
         if (e->dead && e->ownerRaw) {
             if (Behaviour* b = e->owner.get()) --b->invokeCount_;
             e->ownerRaw = nullptr;
         }
-    invokes_.erase(std::remove_if(invokes_.begin(), invokes_.end(), [](auto& e) { return e->dead; }), invokes_.end());
+    const size_t firstFree = freeInvokes_.size();
+    size_t w = 0;
+    for (size_t r = 0; r < invokes_.size(); ++r) {
+        if (invokes_[r]->dead)
+            freeInvokes_.push_back(std::move(invokes_[r]));
+        else
+            invokes_[w++] = std::move(invokes_[r]);
+    }
+    invokes_.resize(w);
+    // Captures are released once the list is whole again, as the erase used to do.
+    for (size_t i = firstFree; i < freeInvokes_.size(); ++i) {
+        freeInvokes_[i]->fn = nullptr;
+        freeInvokes_[i]->owner = nullptr;
+    }
 }
 
 // ---- destruction --------------------------------------------------------------------------------
@@ -711,10 +766,10 @@ Coroutine Behaviour::StartCoroutine(Routine routine) { return World::Get().Start
 void Behaviour::StopCoroutine(Coroutine c) { World::Get().StopRoutine(*this, c); }
 void Behaviour::StopAllCoroutines() { World::Get().StopRoutinesOf(*this); }
 
-void Behaviour::Invoke(const std::string& method, float delay, std::function<void()> fn) {
+void Behaviour::Invoke(std::string_view method, float delay, std::function<void()> fn) {
     World::Get().AddInvoke(*this, method, delay, -1.0f, std::move(fn));
 }
-void Behaviour::InvokeRepeating(const std::string& method, float delay, float rate, std::function<void()> fn) {
+void Behaviour::InvokeRepeating(std::string_view method, float delay, float rate, std::function<void()> fn) {
     World::Get().AddInvoke(*this, method, delay, rate, std::move(fn));
 }
 void Behaviour::CancelInvoke(const std::string& method) { World::Get().CancelInvokesOf(*this, &method); }

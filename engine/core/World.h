@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <typeindex>
 #include <vector>
 
@@ -178,7 +179,7 @@ public:
     bool HasInvoke(const Behaviour& b, const std::string& method) const;
     Coroutine StartRoutine(Behaviour& owner, Routine routine);
     void StopRoutine(const Behaviour& owner, Coroutine c);
-    void AddInvoke(Behaviour& b, const std::string& method, float delay, float rate, std::function<void()> fn);
+    void AddInvoke(Behaviour& b, std::string_view method, float delay, float rate, std::function<void()> fn);
     void NotifyParentChanged(SceneObject& o);
 
     int liveRoutineCount() const;
@@ -233,6 +234,11 @@ private:
     std::vector<std::unique_ptr<RoutineEntry>> routines_;
     unsigned long long nextRoutineId_ = 1;
     std::vector<std::unique_ptr<InvokeEntry>> invokes_;
+    // Reused between frames so that a level in play does not allocate for its routines and calls.
+    std::vector<std::unique_ptr<RoutineEntry>> freeRoutines_;
+    std::vector<std::unique_ptr<InvokeEntry>> freeInvokes_;
+    std::vector<InvokeEntry*> dueScratch_;
+    std::vector<SceneObject*> subtreeScratch_;
     std::vector<Ref<SceneObject>> pendingObjectDestroys_;
     std::vector<Ref<Component>> pendingComponentDestroys_;
     std::vector<DelayedDestroy> delayedDestroys_;

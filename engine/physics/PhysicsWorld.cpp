@@ -700,13 +700,22 @@ void PhysicsWorld::Impl::EndPairsOf(Collider& c) {
         return static_cast<uint32_t>(t.key >> 32) == id || static_cast<uint32_t>(t.key) == id;
     };
     if (std::none_of(touching.begin(), touching.end(), involves)) return;
-    std::vector<Event> ends;
+    // An exit callback may unregister another collider: each nesting level has its own list.
+    struct Level {
+        int& d;
+        explicit Level(int& x) : d(x) { ++d; }
+        ~Level() { --d; }
+    };
+    std::vector<Event>& ends = ScratchAt(endsDepth).ends;
+    Level level(endsDepth);
+    ends.clear();
     for (const Touch& t : touching)
         if (involves(t) && t.announced)
             ends.push_back({Phase::Exit, t.trigger, t.key, Ref<Collider>(t.a), Ref<Collider>(t.b),
                             t.a->colliderId(), t.b->colliderId(), 0, 0});
     touching.erase(std::remove_if(touching.begin(), touching.end(), involves), touching.end());
     if (!world.quitting()) Dispatch(ends, 0);
+    ends.clear();  // drop the references now, not at the next end
 }
 
 // ---- PhysicsWorld -----------------------------------------------------------------------------------
@@ -771,7 +780,7 @@ void PhysicsWorld::IgnoreCollision(Collider& a, Collider& b, bool ignore) {
     Impl& m = *impl_;
     uint64_t key = Impl::PairKey(a.id_, b.id_);
     if (ignore) {
-        if (!m.ignored.insert(key).second) return;
+        if (!m.ignored.insert(key)) return;
         ++a.ignoreCount_;
         ++b.ignoreCount_;
     } else {
@@ -788,13 +797,13 @@ bool PhysicsWorld::GetIgnoreCollision(const Collider& a, const Collider& b) cons
 }
 
 void PhysicsWorld::ForgetCollider(uint32_t id) {
-    auto& set = impl_->ignored;
-    for (auto it = set.begin(); it != set.end();) {
-        if (static_cast<uint32_t>(*it >> 32) == id || static_cast<uint32_t>(*it) == id)
-            it = set.erase(it);
-        else
-            ++it;
-    }
+    auto& keys = impl_->ignored.keys;
+    keys.erase(std::remove_if(keys.begin(), keys.end(),
+                              [id](uint64_t k) {
+                                  return static_cast<uint32_t>(k >> 32) == id ||
+                                         static_cast<uint32_t>(k) == id;
+                              }),
+               keys.end());
 }
 
 int PhysicsWorld::touchingPairCount() const {
@@ -811,7 +820,9 @@ bool PhysicsWorld::AreTouching(const Collider& a, const Collider& b) const {
 void PhysicsWorld::Register(Collider& c) {
     if (c.proxy_) return;
     c.Validate();
-    CheckLayer(c.sceneObject().layer, (c.ToString() + ": layer").c_str());
+    // The message is built only when it is needed: pooled objects register on every reuse.
+    if (int layer = c.sceneObject().layer; layer < 0 || layer > 31)
+        CheckLayer(layer, (c.ToString() + ": layer").c_str());
     Impl& m = *impl_;
     ColliderProxy* p = m.NewCollider();
     p->world = &m;
@@ -867,12 +878,17 @@ void PhysicsWorld::Register(Rigidbody& rb) {
     rb.world_ = this;
     m.bodies.push_back(b);
     // Colliders already in the world below this body now move with it.
-    for (Collider* c : rb.sceneObject().GetComponentsInChildren<Collider>(false)) {
+    std::vector<Collider*> below = std::move(m.colliderScratch);
+    below.clear();
+    rb.sceneObject().GetComponentsInChildren(below, false);
+    for (Collider* c : below) {
         ColliderProxy* p = c->proxy_;
         if (!p || p->controller || p->body == b || m.FindBodyFor(*c) != b) continue;
         m.Detach(*p);
         m.Attach(*p);
     }
+    below.clear();
+    m.colliderScratch = std::move(below);
     m.RebuildBody(*b);
 }
 
@@ -883,7 +899,8 @@ void PhysicsWorld::Unregister(Rigidbody& rb) {
     rb.velocity_ = FromBt(b->body->getLinearVelocity());
     rb.angularVelocity_ = FromBt(b->body->getAngularVelocity());
     m.RemoveBodyFromWorld(*b);
-    std::vector<ColliderProxy*> riders = b->solids;
+    std::vector<ColliderProxy*> riders = std::move(m.riderScratch);
+    riders.assign(b->solids.begin(), b->solids.end());
     riders.insert(riders.end(), b->triggers.begin(), b->triggers.end());
     for (ColliderProxy* p : riders) {
         if (p->object && p->object->getBroadphaseHandle()) m.dynamics.removeCollisionObject(p->object.get());
@@ -898,6 +915,8 @@ void PhysicsWorld::Unregister(Rigidbody& rb) {
     m.freeBodies.push_back(b);
     // Its colliders fall back to a body further up, or become static.
     for (ColliderProxy* p : riders) m.Attach(*p);
+    riders.clear();
+    m.riderScratch = std::move(riders);
 }
 
 void PhysicsWorld::BodyChanged(Rigidbody& rb) {

@@ -187,9 +187,10 @@ void Rigidbody::Reflect(FieldVisitor& v) {
 }
 
 void Rigidbody::OnEnable() {
-    Require(std::isfinite(mass_) && mass_ > 0, *this,
-            "mass " + std::to_string(mass_) + " must be positive and finite");
-    Require(drag_ >= 0 && angularDrag_ >= 0, *this, "drag must not be negative");
+    // Checked before the message is built: pooled bodies are enabled again and again.
+    if (!(std::isfinite(mass_) && mass_ > 0))
+        Require(false, *this, "mass " + std::to_string(mass_) + " must be positive and finite");
+    if (!(drag_ >= 0 && angularDrag_ >= 0)) Require(false, *this, "drag must not be negative");
     World::Get().GetSystem<PhysicsWorld>().Register(*this);
 }
 

@@ -42,6 +42,24 @@ public:
             co_await NextFrame{};
         }
     }
+    // Records when its frame goes, so tests can see the order frames are freed in.
+    struct Mark {
+        std::vector<std::string>* out;
+        const char* name;
+        ~Mark() { out->push_back(std::string("~") + name); }
+    };
+    Routine Deep() {
+        Mark m{&steps, "deep"};
+        for (;;) co_await NextFrame{};
+    }
+    Routine Middle() {
+        Mark m{&steps, "middle"};
+        co_await Deep();
+    }
+    Routine Top() {
+        Mark m{&steps, "top"};
+        co_await Middle();
+    }
     Routine Throws() {
         co_await NextFrame{};
         throw std::runtime_error("routine failed");
@@ -164,6 +182,56 @@ TEST_F(RoutineTest, InvokeSurvivesDeactivationAndDiesWithTheObject) {
     world.Destroy(&r->sceneObject());
     Seconds(0.5f);
     EXPECT_EQ(calls, 4);
+}
+
+TEST_F(RoutineTest, StoppingANestedRoutineFreesItsFramesInnermostFirst) {
+    Coroutine c = r->StartCoroutine(r->Top());
+    Frames(2);
+    EXPECT_TRUE(r->steps.empty());
+    r->StopCoroutine(c);
+    EXPECT_EQ(r->steps, (std::vector<std::string>{"~deep", "~middle", "~top"}));
+    // Entries are reused once finished: a new routine must not answer to the old handle.
+    Frames(1);
+    r->steps.clear();
+    Coroutine next = r->StartCoroutine(r->Forever());
+    EXPECT_NE(next.id, c.id);
+    r->StopCoroutine(c);
+    Frames(2);
+    EXPECT_EQ(r->steps.size(), 3u) << "stopping a finished routine leaves the new one running";
+    EXPECT_EQ(world.liveRoutineCount(), 1);
+}
+
+TEST_F(RoutineTest, ReusedDelayedCallsKeepTheirOwnNameAndReleaseWhatTheyHold) {
+    auto held = std::make_shared<int>(0);
+    int calls = 0;
+    r->Invoke("ALongerNameThanTheShortStringBuffer", 0.1f, [held, &calls] { ++calls; });
+    EXPECT_EQ(held.use_count(), 2);
+    Seconds(0.2f);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(held.use_count(), 1) << "a finished call lets go of its captures in the frame it ran";
+
+    // A call that schedules its successor from inside itself, as a repeating ray check does.
+    std::function<void()> shoot = [&] {
+        ++calls;
+        if (calls < 4) r->Invoke("Ray", 0.1f, shoot);
+    };
+    r->Invoke("Ray", 0.1f, shoot);
+    EXPECT_FALSE(r->IsInvoking("ALongerNameThanTheShortStringBuffer"));
+    EXPECT_TRUE(r->IsInvoking("Ray"));
+    Seconds(0.5f);
+    EXPECT_EQ(calls, 4);
+    EXPECT_FALSE(r->IsInvoking("Ray"));
+
+    // A repeating call that cancels itself runs no more, and a fresh one under that name does.
+    int ticks = 0;
+    r->InvokeRepeating("Tick", 0.1f, 0.1f, [&] {
+        if (++ticks == 2) r->CancelInvoke("Tick");
+    });
+    Seconds(0.5f);
+    EXPECT_EQ(ticks, 2);
+    r->Invoke("Tick", 0.1f, [&] { ticks += 10; });
+    Seconds(0.2f);
+    EXPECT_EQ(ticks, 12);
 }
 
 }  // namespace

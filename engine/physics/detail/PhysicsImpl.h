@@ -3,6 +3,7 @@
 // public header.
 
 #include <btBulletDynamicsCommon.h>
+#include <algorithm>
 
 #include <memory>
 #include <unordered_set>
@@ -101,8 +102,27 @@ struct PhysicsWorld::Impl {
     detail::PairFilter filter{*this};
     Vector3 gravity{0, -9.81f, 0};
 
-    uint32_t layerMasks[32];               // bit j of entry i: layers i and j collide
-    std::unordered_set<uint64_t> ignored;  // PairKey of ignored collider pairs
+    uint32_t layerMasks[32];  // bit j of entry i: layers i and j collide
+    // PairKey of ignored collider pairs. A sorted vector: bridge steps switch their ignores on and
+    // off all through play, and a hashed set would allocate a node on every switch.
+    struct KeySet {
+        std::vector<uint64_t> keys;
+        bool empty() const { return keys.empty(); }
+        size_t count(uint64_t k) const { return std::binary_search(keys.begin(), keys.end(), k) ? 1 : 0; }
+        bool insert(uint64_t k) {
+            auto it = std::lower_bound(keys.begin(), keys.end(), k);
+            if (it != keys.end() && *it == k) return false;
+            keys.insert(it, k);
+            return true;
+        }
+        size_t erase(uint64_t k) {
+            auto it = std::lower_bound(keys.begin(), keys.end(), k);
+            if (it == keys.end() || *it != k) return 0;
+            keys.erase(it);
+            return 1;
+        }
+    };
+    KeySet ignored;
 
     std::vector<std::unique_ptr<detail::ColliderProxy>> colliderPool;
     std::vector<detail::ColliderProxy*> freeColliders;
@@ -149,9 +169,14 @@ struct PhysicsWorld::Impl {
     struct Scratch {
         std::vector<Ref<Behaviour>> receivers;
         Collision collision;
+        std::vector<Event> ends;  // EndPairsOf at this nesting depth
     };
     std::vector<std::unique_ptr<Scratch>> scratch;
     int depth = 0;
+    int endsDepth = 0;
+    // Kept between calls so that pooled bodies coming and going do not allocate.
+    std::vector<detail::ColliderProxy*> riderScratch;
+    std::vector<Collider*> colliderScratch;
 
     static uint64_t PairKey(uint32_t a, uint32_t b) {
         if (a > b) std::swap(a, b);
