@@ -110,7 +110,9 @@ TEST_F(CastleTest, FallPerArenaKind) {
         const bool teamOut = c.side == UnitType::Enemy && c.multi;
         EXPECT_EQ(ai->activeSelf(), !teamOut);
         EXPECT_EQ(grid->activeSelf(), !teamOut);
-        if (!teamOut) EXPECT_EQ(Pulses(c.pulse), 1);
+        if (!teamOut) {
+            EXPECT_EQ(Pulses(c.pulse), 1);
+        }
         EXPECT_TRUE(castle->done);
         Hit(3);  // a fallen castle takes no more hits
         EXPECT_EQ(*fail + *success + *tower, 1);
