@@ -107,6 +107,7 @@ TEST_F(CurrencyUITest, CountingRunsOnGameTime) {
 
 #include "engine/content/AssetDatabase.h"
 #include "engine/content/Instantiate.h"
+#include "engine/render/RenderTypes.h"
 #include "engine/ui/UiTypes.h"
 
 namespace {
@@ -115,6 +116,7 @@ class AuthoredCurrencyTest : public test::EconomyTest {};
 
 TEST_F(AuthoredCurrencyTest, TableAndCounterTemplateLoad) {
     engine::RegisterUiTypes();
+    engine::RegisterRenderTypes();  // the table names its coin sprite
     auto* table = engine::AssetDatabase::Get().Load<CurrencyManager>("assets/CurrencyManager.asset.json");
     ASSERT_FALSE(table->currencies.empty()) << "currency 0 pays for upgrades";
 

@@ -270,6 +270,64 @@ TEST_F(RenderGl, TextLabelsDrawGlyphsInsideTheirRectangle) {
     EXPECT_GT(lit(160, 280, 60, 120), 50);
 }
 
+TEST_F(RenderGl, WorldLabelFollowsItsObjectAndHidesBehindTheCamera) {
+    SceneObject* holder = world.CreateObject("Castle");
+    SceneObject* label = SceneObject::Create("HPText", &holder->transform());
+    auto* text = label->AddComponent<Text>();
+    text->text = "20";
+    text->fontSize = 90;
+    text->color = Color::white();
+    auto lit = [&](int x0, int x1, int y0, int y1) {
+        int n = 0;
+        for (int y = std::max(y0, 0); y < std::min(y1, kH); ++y)
+            for (int x = std::max(x0, 0); x < std::min(x1, kW); ++x) n += At(static_cast<float>(x), static_cast<float>(y)).r > 0.6f;
+        return n;
+    };
+    auto litNear = [&](Vector3 s) {
+        int x = static_cast<int>(s.x), y = static_cast<int>(s.y);
+        return lit(x - 30, x + 30, y - 20, y + 20);
+    };
+    struct Case {
+        Vector3 position;
+        const char* where;
+    };
+    // Off the screen's centre, so a label drawn at a fixed spot (or mirrored) would miss the box.
+    for (const Case& c : {Case{{3, 1, 2}, "right and ahead"}, Case{{-4, 0, -2}, "left and near"}}) {
+        holder->transform().SetPosition(c.position);
+        world.RunFrames(1);
+        Draw();
+        Vector3 s = cam->WorldToScreenPoint(c.position, kW, kH);
+        int near = litNear(s);
+        EXPECT_GT(near, 30) << c.where << ": the digits are drawn around the projected point";
+        EXPECT_EQ(lit(0, kW, 0, kH), near) << c.where << ": and nowhere else";
+        // The outline keeps the digits readable over light ground: dark pixels ring the ink.
+        bool dark = false;
+        for (int dx = -30; dx < 30 && !dark; ++dx) {
+            Rgb p = At(s.x + static_cast<float>(dx), s.y);
+            dark = p.r < 0.08f && p.g < 0.08f;
+        }
+        EXPECT_TRUE(dark) << c.where;
+    }
+
+    // Behind the camera the projection mirrors onto the screen; nothing may be drawn there.
+    Vector3 behind = cam->transform().position() - cam->transform().forward() * 6.0f + Vector3{1, 0, 0};
+    holder->transform().SetPosition(behind);
+    world.RunFrames(1);
+    Draw();
+    EXPECT_EQ(lit(0, kW, 0, kH), 0) << "a label behind the camera is hidden";
+
+    holder->transform().SetPosition({3, 1, 2});
+    holder->SetActive(false);
+    world.RunFrames(1);
+    Draw();
+    EXPECT_EQ(lit(0, kW, 0, kH), 0) << "a label on an inactive object is hidden";
+    holder->SetActive(true);
+    text->SetEnabled(false);
+    world.RunFrames(1);
+    Draw();
+    EXPECT_EQ(lit(0, kW, 0, kH), 0) << "a disabled label is hidden";
+}
+
 TEST(FontAtlas, MissingFontIsReportedByName) {
     LogCapture log;
     gl::FontAtlas atlas;

@@ -20,6 +20,7 @@
 #include "engine/render/gl/detail/TextureCache.h"
 #include "engine/render/gl/detail/UiDrawer.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/Text.h"
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STB_IMAGE_WRITE_STATIC
@@ -40,6 +41,11 @@ using detail::UploadDynamic;
 
 // Kind bits of an instance (mirrored in the lit and shadow shaders).
 constexpr int kFill = 1, kPole = 2, kWater = 4, kUnlit = 8, kSelected = 16, kNoShadow = 32;
+
+// World labels: the authored font size is the glyph height in pixels on a 1080-pixel-tall screen
+// seen from 30 units away; nearer labels grow and farther ones shrink, within these bounds.
+constexpr float kLabelReferenceDistance = 30.0f, kLabelReferenceHeight = 1080.0f;
+constexpr float kLabelMinScale = 1.0f, kLabelMaxScale = 1.6f;
 
 const Color kDefaultSurface{0.82f, 0.82f, 0.8f, 1.0f};
 const Color kPlayerPole{0.2f, 0.5f, 1.0f, 1.0f};
@@ -169,6 +175,8 @@ struct SceneRenderer::Impl {
     std::vector<ParticleSystem*> particleSystems;
     std::vector<const SpriteRenderer*> sprites;
     std::vector<std::pair<int, int>> ranges;  // instance ranges per batch: first, count
+    std::vector<Text*> texts;
+    std::vector<detail::WorldLabel> labels;
     const Material* background = nullptr;
     Ref<SceneObject> light;
     uint64_t lightSearchVersion = 0;
@@ -188,6 +196,7 @@ struct SceneRenderer::Impl {
     void DrawSprites(const Matrix4x4& viewProj);
     void DrawParticles(World& world, const Camera& cam, const Matrix4x4& viewProj);
     void EnsureShadowMap();
+    void DrawWorldLabels(World& world, int width, int height);
 };
 
 bool SceneRenderer::Impl::Init() {
@@ -671,6 +680,38 @@ void SceneRenderer::Impl::DrawParticles(World& world, const Camera& cam, const M
     glDisable(GL_BLEND);
 }
 
+Camera* MainCameraOf(const std::vector<Camera*>& cameras) {
+    for (Camera* c : cameras)
+        if (c->sceneObject().tag == "MainCamera") return c;
+    return cameras.empty() ? nullptr : cameras.front();
+}
+
+void SceneRenderer::Impl::DrawWorldLabels(World& world, int width, int height) {
+    const Camera* cam = MainCameraOf(cameras);
+    if (!cam) return;
+    texts.clear();
+    for (const auto& scene : world.scenes())
+        scene->ForEachObject([&](SceneObject* o) {
+            if (o->activeInHierarchy() && cam->cullingMask.Contains(o->layer)) o->GetComponents(texts);
+        });
+    labels.clear();
+    const float w = static_cast<float>(width), h = static_cast<float>(height);
+    for (const Text* t : texts) {
+        if (!t->enabled() || t->text.empty() || t->color.a <= 0 || t->canvas()) continue;
+        Vector3 s = cam->WorldToScreenPoint(t->transform().position(), w, h);
+        if (s.z < cam->nearClipPlane) continue;  // behind the camera (or too close to read)
+        float nearness = Mathf::Clamp(kLabelReferenceDistance / s.z, kLabelMinScale, kLabelMaxScale);
+        detail::WorldLabel& l = labels.emplace_back();
+        l.text = t;
+        l.centre = {s.x, s.y};
+        l.pixelSize = static_cast<float>(std::max(t->fontSize, 1)) * (h / kLabelReferenceHeight) * nearness;
+        l.color = t->color;
+    }
+    if (labels.empty()) return;
+    glViewport(0, 0, width, height);
+    stats.drawCalls += ui.DrawLabels(labels, width, height);
+}
+
 // ---- SceneRenderer ------------------------------------------------------------------------------
 
 SceneRenderer::SceneRenderer() : impl_(std::make_unique<Impl>()) {}
@@ -752,6 +793,7 @@ void SceneRenderer::Render(World& world, int width, int height) {
         d.DrawParticles(world, cam, viewProj);
     }
 
+    d.DrawWorldLabels(world, width, height);
     glViewport(0, 0, width, height);
     if (auto* events = world.FindSystem<EventSystem>()) {
         if (events->screenWidth() != width || events->screenHeight() != height) events->SetResolution(width, height);

@@ -14,6 +14,15 @@
 // skip lighting. A SkinnedMeshRenderer without a mesh draws a blocky figure posed by the float
 // "Type" of the Animator on or above it (0 idle, 1 run, 2 victory, 3 lose, 4/5 idle/run carrying).
 // The light is the object named "Directional Light" (its forward), else a fixed sun.
+//
+// A Text that is not under a Canvas is a world label, drawn after the 3D views and before the UI:
+// centred on its object's world position as the main camera (tagged "MainCamera", else the first
+// drawn) sees it, always facing the screen, bold with a dark outline, and over the scene (not
+// hidden by what stands in front); a label whose object is on screen is kept whole inside the
+// screen. Its fontSize is the glyph height in pixels on a 1080-pixel-tall screen seen from 30
+// units away; it grows as the camera comes nearer, up to 1.6 times, and never shrinks below the
+// authored size, so far labels stay readable and near ones do not flood the screen. Labels behind the camera, on
+// inactive objects, disabled, empty or outside the camera's culling mask are not drawn.
 
 #include <cstdint>
 #include <memory>

@@ -48,6 +48,37 @@ std::vector<unsigned char> Rasterise(F distance) {
     return px;
 }
 
+// The same with a grey level per pixel, for shapes with inner detail that an Image colour tints.
+template <class F, class S>
+std::vector<unsigned char> RasteriseShaded(F distance, S shade) {
+    std::vector<unsigned char> px = Rasterise(distance);
+    const float pixel = 2.0f / kBuiltinSize;
+    for (int y = 0; y < kBuiltinSize; ++y)
+        for (int x = 0; x < kBuiltinSize; ++x) {
+            float u = (x + 0.5f) * pixel - 1.0f, v = (y + 0.5f) * pixel - 1.0f;
+            auto g = static_cast<unsigned char>(std::clamp(shade(u, v), 0.0f, 1.0f) * 255.0f + 0.5f);
+            unsigned char* p = &px[(static_cast<size_t>(y) * kBuiltinSize + x) * 4];
+            p[0] = p[1] = p[2] = g;
+        }
+    return px;
+}
+
+// Eight rounded teeth around a ring with a hole: the settings icon.
+float GearDistance(float u, float v) {
+    float r = std::sqrt(u * u + v * v), a = std::atan2(v, u);
+    float tooth = std::clamp(std::cos(a * 8.0f) * 2.5f + 0.5f, 0.0f, 1.0f);
+    float outer = r - (0.7f + 0.24f * tooth);
+    return std::max(outer * 0.8f, 0.3f - r);  // the teeth's flanks are steeper than r says
+}
+
+// A coin: a lighter face inside a darker rim and an engraved inner ring.
+float CoinShade(float u, float v) {
+    float r = std::sqrt(u * u + v * v);
+    if (r > 0.84f) return 0.78f;
+    if (r > 0.6f && r < 0.68f) return 0.82f;
+    return 1.0f - 0.12f * std::max(0.0f, u + v) * 0.5f;  // a soft highlight towards the top left
+}
+
 }  // namespace
 
 TextureCache::~TextureCache() {
@@ -87,7 +118,11 @@ const GpuTexture& TextureCache::White() {
 bool TextureCache::MakeBuiltin(const std::string& name, GpuTexture& out) {
     std::string n = Lower(name);
     std::vector<unsigned char> px;
-    if (n.find("iris") != std::string::npos) {
+    if (n.find("gear") != std::string::npos) {
+        px = Rasterise(GearDistance);
+    } else if (n.find("coin") != std::string::npos) {
+        px = RasteriseShaded([](float u, float v) { return std::sqrt(u * u + v * v) - 0.98f; }, CoinShade);
+    } else if (n.find("iris") != std::string::npos) {
         px = Rasterise([](float u, float v) { return 1.0f - std::sqrt(u * u + v * v); });  // a hole
     } else if (n.find("ring") != std::string::npos) {
         px = Rasterise([](float u, float v) { return std::fabs(std::sqrt(u * u + v * v) - 0.82f) - 0.16f; });

@@ -1,7 +1,9 @@
 #pragma once
 // Private to the GL back end: image files under the content folder loaded once by path, and the
 // built-in procedural sprites ("builtin/Circle", "builtin/Ring", "builtin/Iris",
-// "builtin/RoundedRect") that content can name before it has image files of its own.
+// "builtin/RoundedRect", "builtin/Gear", "builtin/Coin") that content can name before it has image
+// files of its own. All are 128 texels square, white (the coin shaded grey inside) with the shape
+// in alpha, so an Image colour tints them; RoundedRect's corners span 23 texels for nine-slicing.
 
 #include <epoxy/gl.h>
 

@@ -140,13 +140,58 @@ int UiDrawer::Draw(const std::vector<UiDrawItem>& items, int width, int height, 
         else if (auto* text = dynamic_cast<const Text*>(item.graphic))
             AddText(item, *text);
     }
+    return Submit(&textures);
+}
+
+int UiDrawer::DrawLabels(const std::vector<WorldLabel>& labels, int width, int height) {
+    vertices_.clear();
+    batches_.clear();
+    screenW_ = width;
+    screenH_ = height;
+    if (!font_) return 0;
+    for (const WorldLabel& label : labels) {
+        const Text& text = *label.text;
+        if (text.text.empty() || label.pixelSize <= 0) continue;
+        FontAtlas::Face face = FontAtlas::Bold;  // thin strokes get lost over the scene
+        float k = label.pixelSize / FontAtlas::kBakeSize;
+        // The box hugs the text so that it is centred on the object whatever the alignment says.
+        float W = 0;
+        int lines = 1;
+        for (size_t a = 0, b; a <= text.text.size(); a = b + 1) {
+            b = std::min(text.text.find('\n', a), text.text.size());
+            W = std::max(W, font_->MeasureLine(face, std::string_view(text.text).substr(a, b - a), label.pixelSize));
+            if (b < text.text.size()) ++lines;
+        }
+        W += 1.0f;  // rounding must not wrap the widest line
+        float H = font_->lineHeight(face) * k * static_cast<float>(lines);
+        TextAnchor centred = static_cast<TextAnchor>(static_cast<int>(TextAnchor::MiddleLeft) +
+                                                     static_cast<int>(text.alignment) % 3);
+        // A label whose object is on screen stays whole on screen (a castle at the top edge).
+        Vector2 c = label.centre;
+        const float sw = static_cast<float>(width), sh = static_cast<float>(height);
+        if (c.x >= 0 && c.x <= sw && c.y >= -H && c.y <= sh + H) {
+            c.x = std::clamp(c.x, std::min(W * 0.5f, sw * 0.5f), std::max(sw - W * 0.5f, sw * 0.5f));
+            c.y = std::clamp(c.y, std::min(H * 0.5f, sh * 0.5f), std::max(sh - H * 0.5f, sh * 0.5f));
+        }
+        Vector2 origin = c - Vector2{W * 0.5f, H * 0.5f};
+        Color shade{0.05f, 0.06f, 0.1f, 0.85f * label.color.a};
+        float o = std::max(1.0f, label.pixelSize * 0.07f);
+        static const Vector2 kAround[8] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {0.7f, 0.7f}, {-0.7f, 0.7f}, {0.7f, -0.7f}, {-0.7f, -0.7f}};
+        for (Vector2 d : kAround)
+            AddTextBlock({origin + d * o, {1, 0}, {0, 1}}, W, H, k, face, centred, text.text, shade);
+        AddTextBlock({origin, {1, 0}, {0, 1}}, W, H, k, face, centred, text.text, label.color);
+    }
+    return Submit(nullptr);
+}
+
+int UiDrawer::Submit(TextureCache* textures) {
     if (vertices_.empty()) return 0;
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glUseProgram(program_);
-    glUniform2f(screenLoc_, static_cast<float>(width), static_cast<float>(height));
+    glUniform2f(screenLoc_, static_cast<float>(screenW_), static_cast<float>(screenH_));
     glBindVertexArray(vao_);
     UploadDynamic(GL_ARRAY_BUFFER, vbo_, capacity_, vertices_.data(),
                   static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)));
@@ -154,7 +199,7 @@ int UiDrawer::Draw(const std::vector<UiDrawItem>& items, int width, int height, 
     int calls = 0;
     for (const Batch& b : batches_) {
         if (!b.count) continue;
-        glBindTexture(GL_TEXTURE_2D, b.texture ? b.texture : textures.White().id);
+        glBindTexture(GL_TEXTURE_2D, b.texture ? b.texture : textures ? textures->White().id : fontTexture_);
         glDrawArrays(GL_TRIANGLES, b.first, b.count);
         ++calls;
     }
@@ -317,20 +362,26 @@ void UiDrawer::AddRadialFill(const Frame& f, const Image& image, float u0, float
     }
 }
 
+FontAtlas::Face UiDrawer::FaceOf(const Text& text) {
+    return (text.fontStyle == FontStyle::Bold || text.fontStyle == FontStyle::BoldAndItalic ||
+            text.font.find("Bold") != std::string::npos)
+               ? FontAtlas::Bold
+               : FontAtlas::Regular;
+}
+
 void UiDrawer::AddText(const UiDrawItem& item, const Text& text) {
     if (!font_ || text.text.empty()) return;
-    FontAtlas::Face face = (text.fontStyle == FontStyle::Bold || text.fontStyle == FontStyle::BoldAndItalic ||
-                            text.font.find("Bold") != std::string::npos)
-                               ? FontAtlas::Bold
-                               : FontAtlas::Regular;
     Rect local = text.rectTransform().rect();
     float W = local.width, H = local.height;
     if (W <= 0 || H <= 0) return;
     const Vector3* c = item.corners;
     Frame f{XY(c[0]), (XY(c[3]) - XY(c[0])) / W, (XY(c[1]) - XY(c[0])) / H};  // in element units
     float k = static_cast<float>(std::max(text.fontSize, 1)) / FontAtlas::kBakeSize;
-    const std::string& s = text.text;
+    AddTextBlock(f, W, H, k, FaceOf(text), text.alignment, text.text, item.color);
+}
 
+void UiDrawer::AddTextBlock(const Frame& f, float W, float H, float k, FontAtlas::Face face, TextAnchor alignment,
+                            const std::string& s, Color col) {
     // Lines: explicit breaks, then word wrap at the rectangle's width.
     lines_.clear();
     size_t lineStart = 0, lastSpace = std::string::npos;
@@ -369,11 +420,10 @@ void UiDrawer::AddText(const UiDrawItem& item, const Text& text) {
 
     float lineH = font_->lineHeight(face) * k;
     float total = lineH * static_cast<float>(lines_.size());
-    int a = static_cast<int>(text.alignment);
+    int a = static_cast<int>(alignment);
     int row = a / 3, column = a % 3;  // row 0 upper, 1 middle, 2 lower
     float top = row == 0 ? H : row == 1 ? (H + total) * 0.5f : total;
     UseTexture(fontTexture_);
-    Color col = item.color;
     float baseline = top - font_->ascent(face) * k;
     for (const LineSpan& line : lines_) {
         float pen = column == 0 ? 0 : column == 1 ? (W - line.width) * 0.5f : W - line.width;

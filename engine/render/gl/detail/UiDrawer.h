@@ -11,13 +11,22 @@
 #include "engine/render/gl/FontAtlas.h"
 #include "engine/render/gl/detail/TextureCache.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/Text.h"
 
 namespace engine {
 class Image;
-class Text;
 }
 
 namespace engine::gl::detail {
+
+// A text label placed in the world, already projected: centred on a screen point (pixels, origin
+// bottom left) at a glyph height in pixels.
+struct WorldLabel {
+    const Text* text = nullptr;
+    Vector2 centre;
+    float pixelSize = 0;
+    Color color;
+};
 
 class UiDrawer {
 public:
@@ -30,6 +39,8 @@ public:
     bool Init(const FontAtlas& font);
     // Draws the items over the current framebuffer; returns the draw calls made.
     int Draw(const std::vector<UiDrawItem>& items, int width, int height, TextureCache& textures);
+    // Draws world labels with a dark outline, so they read over any ground; returns draw calls.
+    int DrawLabels(const std::vector<WorldLabel>& labels, int width, int height);
     int quadCount() const { return static_cast<int>(vertices_.size() / 6); }
 
 private:
@@ -56,6 +67,12 @@ private:
     void AddImage(const UiDrawItem& item, const Image& image, TextureCache& textures);
     void AddRadialFill(const Frame& f, const Image& image, float u0, float v0, float u1, float v1, Color col, float mode);
     void AddText(const UiDrawItem& item, const Text& text);
+    // Lays out and adds the glyphs of s inside a W x H box of the frame's units, k units per
+    // baked pixel.
+    void AddTextBlock(const Frame& f, float W, float H, float k, FontAtlas::Face face, TextAnchor alignment,
+                      const std::string& s, Color col);
+    static FontAtlas::Face FaceOf(const Text& text);
+    int Submit(TextureCache* textures);
 
     const FontAtlas* font_ = nullptr;
     GLuint program_ = 0, vao_ = 0, vbo_ = 0, fontTexture_ = 0;
