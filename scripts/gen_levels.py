@@ -844,7 +844,8 @@ def level_scene(lv):
         manager["PlayerCollisions"] = [ref("player")] + ([ref("companion")] if companion else [])
     objects.append(obj("IngameManager", id="ingame", comps=[manager, {"type": "TriggerSuccess"}]))
     pz = lv.islands["Player"]["pos"][1]
-    over = [round(cx, 2), round(span * 0.3, 2), round(pz - span * 0.25, 2)]
+    # Pulled back enough that the far castle stays clear of the level badge at the top.
+    over = [round(cx, 2), round(span * 0.4, 2), round(pz - span * 0.24, 2)]
     # The winner turns towards the camera side of its own island.
     objects.append(obj("LookPos", pos=[0, 1, round(pz - 20, 2)], comps=[{"type": "LookPos"}]))
     rig = os.path.join(CAMERA_TEMPLATES, "CameraRig.template.json")
