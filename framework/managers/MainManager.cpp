@@ -68,6 +68,7 @@ void MainManager::StartService(const char* step, engine::Object* target, const c
         return;
     }
     service->Initialize();
+    engine::Log(std::string("MainManager: ") + step + " started");
 }
 
 void MainManager::Initialize() {
@@ -81,6 +82,7 @@ void MainManager::Initialize() {
 
     eventManager = std::make_unique<Events::EventManager>();
     eventManager->Initialize();
+    engine::Log("MainManager: event bus created");
 
     menuManager.Reset();
     for (engine::Behaviour* b : engine::World::Get().FindObjectsOfType<engine::Behaviour>(false))
@@ -92,15 +94,17 @@ void MainManager::Initialize() {
     StartService("currencyManager", currencyManager.get(), CurrencyManagerRef::typeName());
     StartService("settingsManager", settingsManager.get(), SettingsManagerRef::typeName());
     StartService("menuManager", menuManager.get(), MenuManagerRef::typeName());
-    if (SDKManager* sdk = sdkManager.get())
+    if (SDKManager* sdk = sdkManager.get()) {
         sdk->Initialize();
-    else
+        engine::Log("MainManager: sdkManager started");
+    } else
         engine::Log("MainManager: sdkManager not present yet, skipped");
     StartService("poolingManager", poolingManager.get(), PoolingManagerRef::typeName());
     StartService("audioManager", audioManager.get(), AudioManagerRef::typeName());
     StartService("gameManager", gameManager.get(), GameManagerRef::typeName());
     StartService("inputManager", inputManager.get(), InputManagerRef::typeName());
 
+    engine::Log("MainManager: start-up done, loading LevelLoaderScene");
     LoadLevelLoaderScene();
 }
 
