@@ -8,6 +8,7 @@
 #include <memory>
 #include <new>
 
+#include "AllocationCounter.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioSystem.h"
@@ -20,40 +21,12 @@
 #include "services/audio/AudioManager.h"
 
 namespace {
-std::atomic<long long> g_allocations{0};
-}
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) {
-    return operator new(n);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-#pragma GCC diagnostic pop
-
-namespace {
 
 using namespace engine;
 
 void AllocCounter(benchmark::State& state, long long before) {
     state.counters["allocs_per_iter"] =
-        static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations());
+        static_cast<double>(bench::Allocations() - before) / static_cast<double>(state.iterations());
 }
 
 // One frame of a level's camera work: the brain showing a following virtual camera, a chase
@@ -85,7 +58,7 @@ void BM_CameraRigFrame(benchmark::State& state) {
     }
     world.RunFrames(5);
     float t = 0;
-    long long before = g_allocations.load();
+    long long before = bench::Allocations();
     for (auto _ : state) {
         t += 0.016f;
         player->transform().SetPosition({std::sin(t) * 5, 0, t});
@@ -113,7 +86,7 @@ void BM_PlayRampedSound(benchmark::State& state) {
     m->soundMixerGroup = mixer->FindGroup("Sound");
     m->musicMixerGroup = mixer->FindGroup("Music");
     m->Initialize();
-    long long before = g_allocations.load();
+    long long before = bench::Allocations();
     int n = 0;
     for (auto _ : state) {
         m->PlayAudio(Tandrix::Managers::AudioID::Collect);

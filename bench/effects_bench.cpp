@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "AllocationCounter.h"
 #include "engine/core/Curve.h"
 #include "engine/core/World.h"
 #include "engine/render/Material.h"
@@ -21,34 +22,6 @@
 #include "tools/debugger/DebuggerOverlay.h"
 
 namespace {
-std::atomic<long long> g_allocations{0};
-}
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) {
-    return operator new(n);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-#pragma GCC diagnostic pop
-
-namespace {
 
 using namespace engine;
 
@@ -57,7 +30,7 @@ void Report(benchmark::State& state, long long before, double perFrame) {
         benchmark::Counter(static_cast<double>(state.iterations()) * perFrame,
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["allocs_per_frame"] =
-        static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations());
+        static_cast<double>(bench::Allocations() - before) / static_cast<double>(state.iterations());
 }
 
 // Whole frames with n swinging, floating and spinning props (a third of each).
@@ -87,7 +60,7 @@ void BM_AnimatedPropsFrame(benchmark::State& state) {
         }
     }
     for (int f = 0; f < 10; ++f) world.Step(1.0f / 60);
-    long long before = g_allocations.load();
+    long long before = bench::Allocations();
     for (auto _ : state) world.Step(1.0f / 60);
     Report(state, before, n);
 }
@@ -110,7 +83,7 @@ void BM_ColorControllerFrame(benchmark::State& state) {
     c->bgTransitionSpeed = 2.0f;
     o->SetActive(true);
     for (int f = 0; f < 10; ++f) world.Step(1.0f / 60);
-    long long before = g_allocations.load();
+    long long before = bench::Allocations();
     for (auto _ : state) {
         benchmark::DoNotOptimize(c->BlockColor());
         world.Step(1.0f / 60);
@@ -144,7 +117,7 @@ void BM_DebuggerRedraw(benchmark::State& state) {
     draw(0);
     world.Step(1.0f / 60);
     int frame = 1;
-    long long before = g_allocations.load();
+    long long before = bench::Allocations();
     for (auto _ : state) draw(frame++);
     Report(state, before, n);
 }

@@ -18,6 +18,7 @@
 #include "app/Autopilot.h"
 #include "app/Headless.h"
 #include "app/Registration.h"
+#include "AllocationCounter.h"
 #include "engine/content/Content.h"
 #include "engine/content/SceneManager.h"
 #include "engine/core/Log.h"
@@ -25,42 +26,6 @@
 #include "engine/platform/Prefs.h"
 #include "engine/platform/Profile.h"
 
-// Every heap allocation of the process goes through here while the counter is read.
-namespace {
-std::atomic<int64_t> gAllocations{0};
-}
-
-// malloc and free behind new and delete: the pairing is ours, whatever the inliner sees.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) {
-    return operator new(n);
-}
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(n ? n : 1);
-}
-void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept {
-    return operator new(n, t);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -149,11 +114,11 @@ void BM_HeadlessLargestLevel(benchmark::State& state) {
             double game0 = world.time().time;
             for (int f = 0; f < 60 * 700 && session.results().empty(); ++f) {
                 const double cpu0 = ThreadCpuSeconds();
-                const int64_t a0 = gAllocations.load(std::memory_order_relaxed);
+                const int64_t a0 = bench::Allocations();
                 pilot.Update();
-                const int64_t a1 = gAllocations.load(std::memory_order_relaxed);
+                const int64_t a1 = bench::Allocations();
                 session.Step();
-                const int64_t a2 = gAllocations.load(std::memory_order_relaxed);
+                const int64_t a2 = bench::Allocations();
                 const double cpu1 = ThreadCpuSeconds();
                 if (startedAt < 0 && pilot.goal() != app::Autopilot::Goal::Idle) {
                     startedAt = world.time().time;

@@ -7,39 +7,11 @@
 #include <new>
 #include <vector>
 
+#include "AllocationCounter.h"
 #include "engine/core/World.h"
 #include "engine/timers/Timers.h"
 #include "engine/tween/Tween.h"
 #include "engine/tween/TweenManager.h"
-
-namespace {
-std::atomic<long long> g_allocations{0};
-}
-
-// Counts every allocation made through operator new (the standard containers and std::function).
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) {
-    return operator new(n);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -58,7 +30,7 @@ void BM_FloatTweensUpdate(benchmark::State& state) {
     }
     auto& m = world.GetSystem<TweenManager>();
     m.Update(1.0f / 60, 1.0f / 60);  // start them all
-    long long before = g_allocations.load();
+    long long before = bench::Allocations();
     for (auto _ : state) {
         m.Update(1.0f / 60, 1.0f / 60);
         benchmark::DoNotOptimize(values.data());
@@ -67,7 +39,7 @@ void BM_FloatTweensUpdate(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(state.iterations()) * n,
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["allocs_per_frame"] =
-        static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations());
+        static_cast<double>(bench::Allocations() - before) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_FloatTweensUpdate)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
@@ -90,7 +62,7 @@ void BM_TransformTweensChurnFrame(benchmark::State& state) {
         for (int k = 0; k < n / 50; ++k, next = (next + 1) % n)
             if (!handles[static_cast<size_t>(next)].IsActive()) restart(next);
     }
-    long long before = g_allocations.load();
+    long long before = bench::Allocations();
     for (auto _ : state) {
         world.Step(1.0f / 60);
         for (int k = 0; k < n / 50; ++k, next = (next + 1) % n)
@@ -100,7 +72,7 @@ void BM_TransformTweensChurnFrame(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(state.iterations()) * n,
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["allocs_per_frame"] =
-        static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations());
+        static_cast<double>(bench::Allocations() - before) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_TransformTweensChurnFrame)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
@@ -115,14 +87,14 @@ void BM_TimerStreamsFrame(benchmark::State& state) {
             Timers::Interval(0.05f + (i % 10) * 0.01f).Subscribe([&sum](int64_t t) { sum += t; });
     }
     world.Step(1.0f / 60);
-    long long before = g_allocations.load();
+    long long before = bench::Allocations();
     for (auto _ : state) world.Step(1.0f / 60);
     benchmark::DoNotOptimize(sum);
     state.counters["ns_per_stream"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * n,
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["allocs_per_frame"] =
-        static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations());
+        static_cast<double>(bench::Allocations() - before) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_TimerStreamsFrame)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
