@@ -8,12 +8,18 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <memory>
 #include <vector>
 
+#include "app/Registration.h"
 #include "engine/anim/ParticleSystem.h"
+#include "engine/content/SceneManager.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/platform/Prefs.h"
+#include "engine/platform/Profile.h"
 #include "engine/platform/sdl/Window.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
@@ -26,6 +32,8 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "framework/events/EventArgs.h"
+#include "framework/events/EventRunner.h"
 
 using namespace engine;
 
@@ -151,27 +159,29 @@ double Percentile(std::vector<double> v, double q) {
     return v[static_cast<size_t>(q * static_cast<double>(v.size() - 1))];
 }
 
-void BM_LargeArenaFrame(benchmark::State& state) {
+// The window and renderer both frame benchmarks draw with; false (and the benchmark skipped) when
+// no OpenGL context can be had.
+bool OpenRenderer(benchmark::State& state, sdl::Window& window, gl::SceneRenderer& renderer) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     SetConsoleLogging(false);
-    sdl::Window window;
     sdl::WindowConfig config;
     config.width = kW;
     config.height = kH;
     if (!window.Open(config)) {
         state.SkipWithError("no OpenGL window");
-        return;
+        return false;
     }
-    gl::SceneRenderer renderer;
     if (!renderer.Init()) {
         state.SkipWithError("renderer did not start");
-        return;
+        return false;
     }
     if (std::getenv("BRICK_BENCH_NO_SHADOWS")) renderer.SetShadows(false);
     if (std::getenv("BRICK_BENCH_SMALL_SHADOWS")) renderer.SetShadowMapSize(1024);
-    World world;
-    Arena arena;
-    arena.Build(world);
+    return true;
+}
+
+// Frames split into simulation and drawing, with their medians and 99th percentiles.
+void MeasureFrames(benchmark::State& state, World& world, sdl::Window& window, gl::SceneRenderer& renderer) {
     for (int i = 0; i < 10; ++i) {  // warm up: uploads, shadow map, font texture
         world.Step(1.0f / 60.0f);
         renderer.Render(world, kW, kH);
@@ -196,9 +206,47 @@ void BM_LargeArenaFrame(benchmark::State& state) {
     state.counters["draw_calls"] = renderer.stats().drawCalls;
     state.counters["mesh_instances"] = renderer.stats().meshInstances;
     state.counters["particles"] = renderer.stats().particles;
+}
+
+void BM_LargeArenaFrame(benchmark::State& state) {
+    sdl::Window window;
+    gl::SceneRenderer renderer;
+    if (!OpenRenderer(state, window, renderer)) return;
+    World world;
+    Arena arena;
+    arena.Build(world);
+    MeasureFrames(state, world, window, renderer);
     if (const char* shot = std::getenv("BRICK_BENCH_SHOT")) renderer.SaveScreenshot(shot, kW, kH);
 }
 BENCHMARK(BM_LargeArenaFrame)->Unit(benchmark::kMillisecond)->Iterations(300);
+
+// The largest shipped level (the four-island star) in play, from the real content and UI.
+void BM_LargestShippedLevelFrame(benchmark::State& state) {
+    sdl::Window window;
+    gl::SceneRenderer renderer;
+    if (!OpenRenderer(state, window, renderer)) return;
+    std::string profile = (std::filesystem::temp_directory_path() / "render-bench-XXXXXX").string();
+    if (!mkdtemp(profile.data())) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    Profile::SetFolder(profile);
+    app::RegisterAllTypes();
+    {
+        World world;
+        Prefs::SetInt("Level", 7);
+        SceneManager::Get().LoadSceneNow("ManagerScene");
+        world.RunUntil([&] { return world.FindScene("Level08") && !world.FindScene("LevelLoaderScene"); }, 5);
+        Tandrix::Managers::Events::Vector3Args touch;
+        Tandrix::Managers::Events::EventRunner::HoldStart(&touch);
+        world.RunSeconds(3.0f);
+        MeasureFrames(state, world, window, renderer);
+    }
+    Profile::ClearFolder();
+    std::error_code ec;
+    std::filesystem::remove_all(profile, ec);
+}
+BENCHMARK(BM_LargestShippedLevelFrame)->Unit(benchmark::kMillisecond)->Iterations(300);
 
 }  // namespace
 
