@@ -41,6 +41,7 @@ int RunWindow(engine::World& world, const Options& options) {
     engine::gl::WindowOptions wo;
     wo.frames = options.frames;
     wo.screenshotPath = options.screenshot;
+    wo.shadows = options.shadows;
     // Pictures are made on a fixed frame time so that the same flags give the same picture.
     if (!options.screenshot.empty()) wo.fixedFrameTime = 1.0f / 60.0f;
     wo.onFocusLost = [] {

@@ -15,7 +15,7 @@ bool ParseNumber(const std::string& s, T& out) {
 
 std::string UsageLine() {
     return "usage: brick-isles [--help] [--version] [--headless] [--frames N] [--levels N] [--seed S] "
-           "[--profile DIR] [--trace FILE] [--screenshot FILE] [--autopilot] [--debug]";
+           "[--profile DIR] [--trace FILE] [--screenshot FILE] [--autopilot] [--debug] [--no-shadows]";
 }
 
 std::string HelpText() {
@@ -31,7 +31,8 @@ std::string HelpText() {
            "  --trace FILE       headless: write every raised event to FILE\n"
            "  --screenshot FILE  write a PNG of the last rendered frame\n"
            "  --autopilot        let the autopilot play in the player's seat\n"
-           "  --debug            show the debug overlay\n";
+           "  --debug            show the debug overlay\n"
+           "  --no-shadows       draw without shadows (faster on a software renderer)\n";
 }
 
 ParseResult ParseArgs(const std::vector<std::string>& args) {
@@ -54,6 +55,8 @@ ParseResult ParseArgs(const std::vector<std::string>& args) {
             o.autopilot = true;
         } else if (a == "--debug") {
             o.debugOverlay = true;
+        } else if (a == "--no-shadows") {
+            o.shadows = false;
         } else if (a == "--frames" || a == "--levels") {
             if (!(err = need(i, a, value)).empty()) return {std::nullopt, err};
             int n = 0;

@@ -20,6 +20,7 @@ struct Options {
     std::string screenshot;  // write a PNG of the last frame
     bool autopilot = false;
     bool debugOverlay = false;
+    bool shadows = true;
 };
 
 struct ParseResult {

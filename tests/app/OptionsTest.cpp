@@ -6,7 +6,7 @@ using app::ParseArgs;
 
 TEST(OptionsTest, ParsesEveryFlag) {
     auto r = ParseArgs({"--headless", "--frames", "120", "--levels", "8", "--seed", "42", "--profile", "/tmp/p",
-                        "--trace", "t.jsonl", "--autopilot"});
+                        "--trace", "t.jsonl", "--autopilot", "--no-shadows"});
     ASSERT_TRUE(r.options) << r.error;
     EXPECT_TRUE(r.options->headless);
     EXPECT_EQ(r.options->frames, 120);
@@ -15,6 +15,7 @@ TEST(OptionsTest, ParsesEveryFlag) {
     EXPECT_EQ(r.options->profile, "/tmp/p");
     EXPECT_EQ(r.options->trace, "t.jsonl");
     EXPECT_TRUE(r.options->autopilot);
+    EXPECT_FALSE(r.options->shadows);
 }
 
 TEST(OptionsTest, RejectsBadInputWithAMessageNamingIt) {

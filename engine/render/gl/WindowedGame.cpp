@@ -68,6 +68,7 @@ int RunWindowed(World& world, const WindowOptions& options) {
     if (!window.Open(ConfigFrom(prefs, options))) return 1;
     SceneRenderer renderer;
     if (!renderer.Init()) return 1;
+    renderer.SetShadows(options.shadows);
 
     if (options.openAudio) world.GetSystem<AudioSystem>().OpenDevice();
     Haptics& haptics = world.GetSystem<Haptics>();

@@ -33,6 +33,8 @@ struct WindowOptions {
     float fixedFrameTime = 0;
     bool rememberWindow = true;
     bool openAudio = true;
+    // Shadow mapping costs a few milliseconds a frame on a software renderer.
+    bool shadows = true;
 
     // The window lost focus: the app pauses the game the way the player would.
     std::function<void()> onFocusLost;
