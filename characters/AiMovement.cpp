@@ -340,21 +340,14 @@ void AiMovement::ShootRaycast() {
 }
 
 void AiMovement::FallIntoWater() {
-    engine::Rigidbody& body = *rb;
-    body.SetIsKinematic(false);
-    body.SetConstraints(engine::RigidbodyConstraints::None);
+    characters::ReleaseBody(*rb);
     DropToWater(false);
     respawnController->DownToWater();
 }
 
 // ---- knock-down, water, get-up ----------------------------------------------------------------
 
-void AiMovement::ResetMovement() {
-    if (engine::Rigidbody* body = rb.get()) {
-        body->SetVelocity(engine::Vector3::zero());
-        body->SetAngularVelocity(engine::Vector3::zero());
-    }
-}
+void AiMovement::ResetMovement() { characters::StopBody(rb.get()); }
 
 void AiMovement::Drop(engine::Vector3, bool getup) {
     if (down) return;

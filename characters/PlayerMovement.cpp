@@ -127,19 +127,12 @@ void PlayerMovement::ShootRaycast() {
 }
 
 void PlayerMovement::FallIntoWater() {
-    engine::Rigidbody& body = *rb;
-    body.SetIsKinematic(false);
-    body.SetConstraints(engine::RigidbodyConstraints::None);
+    characters::ReleaseBody(*rb);
     DropToWater(false);
     respawnController->DownToWater();
 }
 
-void PlayerMovement::ResetMovement() {
-    if (engine::Rigidbody* body = rb.get()) {
-        body->SetVelocity(engine::Vector3::zero());
-        body->SetAngularVelocity(engine::Vector3::zero());
-    }
-}
+void PlayerMovement::ResetMovement() { characters::StopBody(rb.get()); }
 
 void PlayerMovement::Drop(engine::Vector3 dir, bool getup) {
     if (down) return;

@@ -5,6 +5,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/core/SceneObject.h"
+#include "engine/physics/Rigidbody.h"
 
 namespace characters {
 
@@ -21,6 +22,19 @@ inline void TurnTowards(engine::Transform& t, float heading, float& angularVeloc
     float yaw = t.eulerAngles().y;
     yaw = engine::Mathf::SmoothDampAngle(yaw, heading, angularVelocity, kHeadingSmoothTime, dt);
     t.SetRotation(engine::Quaternion::Euler(0, yaw, 0));
+}
+
+// A character that falls into the water goes limp: simulated, free on every axis.
+inline void ReleaseBody(engine::Rigidbody& body) {
+    body.SetIsKinematic(false);
+    body.SetConstraints(engine::RigidbodyConstraints::None);
+}
+
+// Stops the body's motion (a character that won a collision starts its leg again).
+inline void StopBody(engine::Rigidbody* body) {
+    if (!body) return;
+    body->SetVelocity(engine::Vector3::zero());
+    body->SetAngularVelocity(engine::Vector3::zero());
 }
 
 }  // namespace characters
