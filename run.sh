@@ -7,7 +7,7 @@ cd "$(dirname "$0")"
 GENERATOR=()
 command -v ninja >/dev/null && GENERATOR=(-G Ninja)
 [ -f build/CMakeCache.txt ] || cmake -S . -B build "${GENERATOR[@]}" >/dev/null
-cmake --build build -j "$(nproc)" --target brick-isles >/dev/null
+cmake --build build -j "${JOBS:-$(nproc)}" --target brick-isles >/dev/null
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   case " $* " in
     *" --headless "*|*" --screenshot "*|*" --help "*|*" --version "*) ;;

@@ -16,7 +16,7 @@ if [ "${1:-}" = "--sanitize" ]; then
   CTEST_ARGS+=(-LE long)
   shift
 fi
-JOBS=$(nproc)
+JOBS=${JOBS:-$(nproc)}
 GENERATOR=()
 command -v ninja >/dev/null && GENERATOR=(-G Ninja)
 [ -f "$BUILD_DIR/CMakeCache.txt" ] || cmake -S . -B "$BUILD_DIR" "${GENERATOR[@]}" "${CMAKE_ARGS[@]}" >/dev/null
