@@ -94,8 +94,15 @@ World::~World() {
     invokes_.clear();
     freeInvokes_.clear();
     graveyard_.clear();
-    pendingSystems_.clear();
-    while (!systems_.empty()) systems_.pop_back();
+    // A subsystem's destructor may still reach the world (look up or even make subsystems), so
+    // each one leaves the list before it is destroyed, last first.
+    auto destroyLast = [](std::vector<SystemEntry>& list) {
+        std::unique_ptr<Subsystem> dying = std::move(list.back().system);
+        list.pop_back();
+        dying.reset();
+    };
+    while (!pendingSystems_.empty() || !systems_.empty())
+        destroyLast(pendingSystems_.empty() ? systems_ : pendingSystems_);
     g_current = (saved == this) ? previous_ : saved;
 }
 

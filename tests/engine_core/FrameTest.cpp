@@ -104,4 +104,56 @@ TEST_F(SystemsTest, ASystemMadeDuringAPhaseJoinsAfterTheWalk) {
     EXPECT_EQ(&world.GetSystem<LateSystem>(), late) << "never made twice";
 }
 
+
+// Teardown: a subsystem's destructor may still look up and make subsystems through the world.
+struct Teardown {
+    int earlierSeenByLater = 0;
+    int selfStillRegistered = 0;
+    int madeLateDestroyed = 0;
+};
+Teardown g_teardown;
+
+struct MadeDuringTeardown : engine::Subsystem {
+    explicit MadeDuringTeardown(engine::World&) {}
+    int Order() const override { return 50; }
+    ~MadeDuringTeardown() override { ++g_teardown.madeLateDestroyed; }
+};
+struct AlsoMadeDuringTeardown : engine::Subsystem {
+    explicit AlsoMadeDuringTeardown(engine::World&) {}
+    int Order() const override { return 60; }
+    ~AlsoMadeDuringTeardown() override { ++g_teardown.madeLateDestroyed; }
+};
+struct EarlierSystem : engine::Subsystem {
+    explicit EarlierSystem(engine::World&) {}
+    int Order() const override { return -10; }
+    int pokes = 0;
+};
+struct LaterSystem : engine::Subsystem {
+    explicit LaterSystem(engine::World& w) : world(w) {}
+    engine::World& world;
+    int Order() const override { return 10; }
+    ~LaterSystem() override {
+        if (auto* e = world.FindSystem<EarlierSystem>()) {
+            ++e->pokes;
+            ++g_teardown.earlierSeenByLater;
+        }
+        if (world.FindSystem<LaterSystem>()) ++g_teardown.selfStillRegistered;
+        // Two newcomers: the first takes the freed place, the second makes the list grow.
+        world.GetSystem<MadeDuringTeardown>();
+        world.GetSystem<AlsoMadeDuringTeardown>();
+    }
+};
+
+TEST(WorldTeardown, ASubsystemDestructorCanStillUseTheWorld) {
+    g_teardown = {};
+    {
+        engine::World world;
+        world.GetSystem<EarlierSystem>();
+        world.GetSystem<LaterSystem>();
+    }
+    EXPECT_EQ(g_teardown.earlierSeenByLater, 1) << "later systems go first, earlier ones still live";
+    EXPECT_EQ(g_teardown.selfStillRegistered, 0) << "a dying system is no longer found";
+    EXPECT_EQ(g_teardown.madeLateDestroyed, 2) << "systems made during teardown is destroyed too";
+}
+
 }  // namespace
