@@ -45,7 +45,8 @@ void Currency::Initialize(int32_t cId) {
         return;
     }
     currencyId = cId;
-    currencyAmount = engine::Prefs::GetInt(PrefKey(), 0);
+    // Purchases never take an amount below 0, so a stored negative one is damage or an edit.
+    currencyAmount = engine::Prefs::GetIntInRange(PrefKey(), 0, 0, INT32_MAX);
 }
 
 void Currency::Earn(int32_t earningsAmount) {

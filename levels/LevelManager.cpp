@@ -90,7 +90,8 @@ void LevelManager::CreateLevelList() {
 }
 
 void LevelManager::Initialize() {
-    levelId = engine::Prefs::HasKey(kLevelKey) ? engine::Prefs::GetInt(kLevelKey, 0) : 0;
+    // A damaged or edited file must not start the count below the first level.
+    levelId = engine::Prefs::GetIntInRange(kLevelKey, 0, 0, INT32_MAX);
     const int n = LevelCount();
     std::string problem;
     if (std::optional<LevelList> stored = LevelList::Load(&problem)) {

@@ -46,7 +46,7 @@ void UpgradeItemData::UpdateValue() {
 }
 
 void UpgradeItemData::Initialize() {
-    currentLevel = engine::Prefs::GetInt(LevelKey(), 0);
+    currentLevel = engine::Prefs::GetIntInRange(LevelKey(), 0, 0, INT32_MAX);
     currentPrice = engine::Prefs::GetFloat(PriceKey(), startPrice);
     UpdateValue();
     if (fixedNumber == 0.0f) engine::Log(ToString() + ": fixedNumber is 0, so its price never grows");

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -185,35 +186,52 @@ void AppendFloat(std::string& out, float f) {
     if (text.find_first_of(".e") == std::string_view::npos) out += ".0";
 }
 
+const PrefsFileCalls kSystemCalls = {
+    [](const char* p, int f, mode_t m) { return ::open(p, f, m); },
+    [](int fd, void* b, size_t n) { return ::read(fd, b, n); },
+    [](int fd, const void* b, size_t n) { return ::write(fd, b, n); },
+    [](int fd) { return ::fsync(fd); },
+    [](int fd) { return ::close(fd); },
+    [](const char* a, const char* b) { return ::link(a, b); },
+    [](const char* a, const char* b) { return ::rename(a, b); },
+    [](const char* p) { return ::unlink(p); },
+};
+const PrefsFileCalls* g_calls = &kSystemCalls;
+const PrefsFileCalls& Sys() { return *g_calls; }
+
 struct LoadResult {
     bool ok = false;
     bool missing = false;
+    bool unreadable = false;  // the file is there but could not be read: not damage
     std::string problem;
 };
 
 std::string ReadWhole(const std::string& path, LoadResult& r) {
     std::string data;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = Sys().open(path.c_str(), O_RDONLY | O_CLOEXEC, 0);
     if (fd < 0) {
         // A profile "folder" that is a file holds no settings either; writing will say so.
-        if (errno == ENOENT || errno == ENOTDIR)
+        if (errno == ENOENT || errno == ENOTDIR) {
             r.missing = true;
-        else
+        } else {
+            r.unreadable = true;
             r.problem = std::string("cannot be read (") + std::strerror(errno) + ")";
+        }
         return data;
     }
     char buf[65536];
     for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
+        ssize_t n = Sys().read(fd, buf, sizeof buf);
         if (n < 0) {
             if (errno == EINTR) continue;
+            r.unreadable = true;
             r.problem = std::string("cannot be read (") + std::strerror(errno) + ")";
             break;
         }
         if (n == 0) break;
         data.append(buf, static_cast<size_t>(n));
     }
-    ::close(fd);
+    Sys().close(fd);
     return data;
 }
 
@@ -230,7 +248,8 @@ LoadResult ParseFile(const std::string& path, Map& out) {
     Json doc;
     try {
         doc = Json::parse(text);
-    } catch (const Json::parse_error& e) {
+    } catch (const Json::exception& e) {
+        // Syntax errors and numbers too large for a double (out_of_range) alike.
         r.problem = std::string("is not valid JSON (") + e.what() + ")";
         return r;
     }
@@ -305,7 +324,7 @@ bool WriteAll(int fd, const std::string& data) {
     const char* p = data.data();
     size_t left = data.size();
     while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
+        ssize_t n = Sys().write(fd, p, left);
         if (n < 0) {
             if (errno == EINTR) continue;
             return false;
@@ -317,14 +336,17 @@ bool WriteAll(int fd, const std::string& data) {
 }
 
 bool SyncFolder(const std::string& folder) {
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int fd = Sys().open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
     if (fd < 0) return false;
-    bool ok = ::fsync(fd) == 0;
-    ::close(fd);
+    bool ok = Sys().fsync(fd) == 0;
+    Sys().close(fd);
     return ok;
 }
 
 }  // namespace
+
+const PrefsFileCalls& PrefsFileCalls::System() { return kSystemCalls; }
+void PrefsFileCalls::Use(const PrefsFileCalls* calls) { g_calls = calls ? calls : &kSystemCalls; }
 
 PrefsStore::PrefsStore(World&) : PrefsStore(Profile::Folder()) {}
 
@@ -347,13 +369,23 @@ void PrefsStore::Load() {
     const std::string prefix = "Stored settings: ";
     LoadResult main = ParseFile(path_, values_);
     if (main.ok) return;
-    LoadResult backup = ParseFile(backupPath_, values_);
+    LoadResult backup = main.unreadable ? LoadResult{} : ParseFile(backupPath_, values_);
     if (main.missing && backup.missing) return;  // a first run
+    if (main.unreadable || (!backup.ok && backup.unreadable)) {
+        // Not damage: the state is there but out of reach. Writing would replace it (or rotate
+        // the backup away), so this run keeps to memory and both files stay as they are.
+        values_.clear();
+        readOnly_ = true;
+        const LoadResult& bad = main.unreadable ? main : backup;
+        LogError(prefix + (main.unreadable ? path_ : backupPath_) + " " + bad.problem +
+                 "; playing on defaults, and nothing is saved this run");
+        return;
+    }
 
     // Damaged files are moved aside rather than overwritten, so they can still be looked at;
     // the good backup is then not rotated away by the next write.
     auto moveAside = [](const std::string& from, const std::string& to) {
-        return ::rename(from.c_str(), to.c_str()) == 0 ? "moved to " + to : "left in place";
+        return Sys().rename(from.c_str(), to.c_str()) == 0 ? "moved to " + to : "left in place";
     };
     std::string line = prefix;
     if (main.missing)
@@ -429,6 +461,22 @@ std::string PrefsStore::GetString(std::string_view key, std::string_view default
     return std::string(defaultValue);
 }
 
+int PrefsStore::GetIntInRange(std::string_view key, int defaultValue, int min, int max) {
+    auto it = values_.find(key);
+    if (it == values_.end()) return defaultValue;
+    const int* v = std::get_if<int>(&it->second);
+    int fixed = v ? std::clamp(*v, min, max) : defaultValue;
+    if (v && fixed == *v) return fixed;
+    std::string was;
+    if (v)
+        was = std::to_string(*v) + ", outside " + std::to_string(min) + " to " + std::to_string(max);
+    else
+        was = std::holds_alternative<float>(it->second) ? "a float" : "a string";
+    LogError("Stored settings: \"" + std::string(key) + "\" was " + was + "; using " + std::to_string(fixed));
+    SetInt(key, fixed);
+    return fixed;
+}
+
 bool PrefsStore::HasKey(std::string_view key) const {
     return values_.find(key) != values_.end();
 }
@@ -488,6 +536,7 @@ void PrefsStore::Serialize() {
 
 bool PrefsStore::Save() {
     if (!dirty_) return true;
+    if (readOnly_) return false;  // said once when loading
     auto fail = [&](const std::string& what) {
         int err = errno;
         if (!failing_)
@@ -507,30 +556,30 @@ bool PrefsStore::Save() {
     }
     Serialize();
 
-    int fd = ::open(tempPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    int fd = Sys().open(tempPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return fail("cannot create " + tempPath_);
-    if (!WriteAll(fd, buffer_) || ::fsync(fd) != 0) {
+    if (!WriteAll(fd, buffer_) || Sys().fsync(fd) != 0) {
         int err = errno;
-        ::close(fd);
-        ::unlink(tempPath_.c_str());
+        Sys().close(fd);
+        Sys().unlink(tempPath_.c_str());
         errno = err;
         return fail("cannot write " + tempPath_);
     }
-    if (::close(fd) != 0) return fail("cannot write " + tempPath_);
+    if (Sys().close(fd) != 0) return fail("cannot write " + tempPath_);
 
     // The current file becomes the backup. A hard link keeps "prefs.json" present throughout;
     // where links are not supported, a rename leaves a short gap that loading covers from the
     // backup.
     // With no current file (a first write, or one moved aside as damaged) the backup stays.
-    ::unlink(backupTempPath_.c_str());
-    if (::link(path_.c_str(), backupTempPath_.c_str()) == 0) {
-        if (::rename(backupTempPath_.c_str(), backupPath_.c_str()) != 0)
+    Sys().unlink(backupTempPath_.c_str());
+    if (Sys().link(path_.c_str(), backupTempPath_.c_str()) == 0) {
+        if (Sys().rename(backupTempPath_.c_str(), backupPath_.c_str()) != 0)
             return fail("cannot keep the backup " + backupPath_);
     } else if (errno != ENOENT) {
-        if (::rename(path_.c_str(), backupPath_.c_str()) != 0 && errno != ENOENT)
+        if (Sys().rename(path_.c_str(), backupPath_.c_str()) != 0 && errno != ENOENT)
             return fail("cannot keep the backup " + backupPath_);
     }
-    if (::rename(tempPath_.c_str(), path_.c_str()) != 0) return fail("cannot replace the file");
+    if (Sys().rename(tempPath_.c_str(), path_.c_str()) != 0) return fail("cannot replace the file");
     if (!SyncFolder(folder_)) return fail("cannot sync the folder " + folder_);
 
     dirty_ = false;

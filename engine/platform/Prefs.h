@@ -7,9 +7,13 @@
 // leaves either the old or the new state on disk, never a mix.
 //
 // Loading never fails: a damaged "prefs.json" is moved aside to "prefs.json.damaged" and the
-// backup is used, then an empty store; one log line names the file and what is wrong.
+// backup is used, then an empty store; one log line names the file and what is wrong. A file that
+// cannot be read (no permission, an I/O error) is not damaged: both files stay untouched, the run
+// plays on defaults and saves nothing (saving would bury the unread state).
 //
 // Reading a key of another type returns the caller's default and leaves the key.
+
+#include <sys/types.h>
 
 #include <cstdint>
 #include <map>
@@ -22,6 +26,22 @@
 namespace engine {
 
 enum class PrefType { None, Int, Float, String };
+
+// The file calls the store makes, replaceable so that tests can fail or interrupt any one of them.
+struct PrefsFileCalls {
+    int (*open)(const char* path, int flags, mode_t mode);
+    ssize_t (*read)(int fd, void* buf, size_t n);
+    ssize_t (*write)(int fd, const void* buf, size_t n);
+    int (*fsync)(int fd);
+    int (*close)(int fd);
+    int (*link)(const char* from, const char* to);
+    int (*rename)(const char* from, const char* to);
+    int (*unlink)(const char* path);
+
+    static const PrefsFileCalls& System();
+    // nullptr goes back to the system's calls. Not thread-safe: for tests and tools.
+    static void Use(const PrefsFileCalls* calls);
+};
 
 class PrefsStore : public Subsystem {
 public:
@@ -39,6 +59,10 @@ public:
     void SetFloat(std::string_view key, float value);
     void SetString(std::string_view key, std::string_view value);
     int GetInt(std::string_view key, int defaultValue = 0) const;
+    // For keys whose stored value a damaged or edited file may have made meaningless: a value
+    // outside [min, max] is clamped, a value of another type replaced by the default; either is
+    // written back and logged in one line naming the key. A missing key gives the default.
+    int GetIntInRange(std::string_view key, int defaultValue, int min, int max);
     float GetFloat(std::string_view key, float defaultValue = 0.0f) const;
     std::string GetString(std::string_view key, std::string_view defaultValue = "") const;
     bool HasKey(std::string_view key) const;
@@ -51,6 +75,8 @@ public:
     bool Save();
 
     bool dirty() const { return dirty_; }
+    // True when the stored files could not be read this run: nothing is written.
+    bool readOnly() const { return readOnly_; }
     size_t size() const { return values_.size(); }
     const std::string& folder() const { return folder_; }
     const std::string& filePath() const { return path_; }
@@ -77,6 +103,7 @@ private:
     bool dirty_ = false;
     bool folderReady_ = false;
     bool failing_ = false;
+    bool readOnly_ = false;
     int64_t writeCount_ = 0;
 };
 
@@ -91,6 +118,9 @@ public:
     static void SetString(std::string_view key, std::string_view value) { Store().SetString(key, value); }
     static int GetInt(std::string_view key, int defaultValue = 0) {
         return Store().GetInt(key, defaultValue);
+    }
+    static int GetIntInRange(std::string_view key, int defaultValue, int min, int max) {
+        return Store().GetIntInRange(key, defaultValue, min, max);
     }
     static float GetFloat(std::string_view key, float defaultValue = 0.0f) {
         return Store().GetFloat(key, defaultValue);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <limits>
 
 #include "PlatformFixture.h"
@@ -199,6 +200,10 @@ std::vector<Damage> Damages() {
          "appears twice"},
         {"no value", R"({"format":1,"entries":[{"key":"a"}]})", "exactly one value"},
         {"bad base64", R"({"format":1,"entries":[{"key64":"!!","int":1}]})", "bad \"key64\""},
+        // Numbers past a double are a range error of the JSON reader, not a syntax error.
+        {"number too large", "1e400", "number overflow"},
+        {"float too large", R"({"format":1,"entries":[{"key":"x","float":1e400}]})", "number overflow"},
+        {"huge integer", std::string(338, '4') + "5", "number overflow"},
     };
 }
 
@@ -283,6 +288,143 @@ TEST_F(PlatformTest, FailedWriteIsReportedOnceAndKeptPending) {
     EXPECT_NE(log.errors()[0].find(dir.File("blocker")), std::string::npos) << log.errors()[0];
     s.reset();  // tries once more on the way out, without a second line
     EXPECT_EQ(log.errors().size(), 1u);
+}
+
+// ---- the file calls, failing on demand ----------------------------------------------------------
+
+struct Faults {
+    std::string unreadable;  // open() of a path ending so fails with this errno
+    int openErrno = 0;
+    int readErrno = 0;      // read() fails
+    int fsyncErrno = 0;     // fsync() fails
+};
+Faults g_faults;
+
+bool EndsWith(const char* s, const std::string& tail) {
+    size_t n = std::strlen(s);
+    return !tail.empty() && n >= tail.size() && std::strcmp(s + n - tail.size(), tail.c_str()) == 0;
+}
+
+const engine::PrefsFileCalls kFaulty = [] {
+    engine::PrefsFileCalls c = engine::PrefsFileCalls::System();
+    c.open = [](const char* p, int f, mode_t m) {
+        if (g_faults.openErrno && (EndsWith(p, "prefs.json") || EndsWith(p, "prefs.json.bak"))) {
+            errno = g_faults.openErrno;
+            return -1;
+        }
+        return engine::PrefsFileCalls::System().open(p, f, m);
+    };
+    c.read = [](int fd, void* b, size_t n) -> ssize_t {
+        if (g_faults.readErrno) {
+            errno = g_faults.readErrno;
+            return -1;
+        }
+        return engine::PrefsFileCalls::System().read(fd, b, n);
+    };
+    c.fsync = [](int fd) {
+        if (g_faults.fsyncErrno) {
+            errno = g_faults.fsyncErrno;
+            return -1;
+        }
+        return engine::PrefsFileCalls::System().fsync(fd);
+    };
+    return c;
+}();
+
+class FaultyFiles : public PlatformTest {
+protected:
+    FaultyFiles() {
+        g_faults = {};
+        engine::PrefsFileCalls::Use(&kFaulty);
+    }
+    ~FaultyFiles() override {
+        g_faults = {};
+        engine::PrefsFileCalls::Use(nullptr);
+    }
+};
+
+TEST_F(FaultyFiles, AReadErrorIsNotDamageTheFilesStayAndNothingIsSaved) {
+    struct Case {
+        const char* name;
+        int openErrno, readErrno;
+    };
+    for (Case c : {Case{"no permission", EACCES, 0}, Case{"I/O error", 0, EIO}}) {
+        SCOPED_TRACE(c.name);
+        test::TempFolder folder;
+        WriteTwoGenerations(folder.path);
+        const std::string main = folder.File("prefs.json"), bak = folder.File("prefs.json.bak");
+        const std::string mainText = test::ReadFile(main), bakText = test::ReadFile(bak);
+        log.Clear();
+        g_faults.openErrno = c.openErrno;
+        g_faults.readErrno = c.readErrno;
+        {
+            PrefsStore s(folder.path);
+            EXPECT_TRUE(s.readOnly());
+            EXPECT_EQ(s.size(), 0u) << "plays on defaults";
+            ASSERT_EQ(log.errors().size(), 1u);
+            EXPECT_NE(log.errors()[0].find("cannot be read"), std::string::npos) << log.errors()[0];
+            EXPECT_NE(log.errors()[0].find("nothing is saved"), std::string::npos) << log.errors()[0];
+            s.SetInt("Level", 0);
+            EXPECT_FALSE(s.Save());
+        }  // nor on the way out
+        g_faults = {};
+        EXPECT_EQ(test::ReadFile(main), mainText);
+        EXPECT_EQ(test::ReadFile(bak), bakText);
+        EXPECT_FALSE(std::filesystem::exists(main + ".damaged"));
+        EXPECT_FALSE(std::filesystem::exists(bak + ".damaged"));
+        EXPECT_EQ(PrefsStore(folder.path).GetInt("Level"), 2) << "the next good start finds everything";
+    }
+}
+
+TEST_F(FaultyFiles, AFailedFsyncFailsTheSaveAndKeepsTheOldFile) {
+    WriteTwoGenerations(dir.path);
+    const std::string before = test::ReadFile(dir.File("prefs.json"));
+    PrefsStore s(dir.path);
+    s.SetInt("Level", 3);
+    g_faults.fsyncErrno = EIO;
+    EXPECT_FALSE(s.Save());
+    EXPECT_TRUE(s.dirty());
+    EXPECT_EQ(test::ReadFile(dir.File("prefs.json")), before);
+    EXPECT_FALSE(std::filesystem::exists(dir.File("prefs.json.tmp")));
+    ASSERT_EQ(log.errors().size(), 1u);
+    EXPECT_NE(log.errors()[0].find("Input/output error"), std::string::npos) << log.errors()[0];
+    g_faults = {};
+    EXPECT_TRUE(s.Save()) << "the change was kept for the next try";
+    EXPECT_EQ(PrefsStore(dir.path).GetInt("Level"), 3);
+}
+
+TEST_F(PlatformTest, OddStoredNumbersAreClampedOnceWithALineNamingTheKey) {
+    struct Case {
+        const char* name;
+        std::function<void(PrefsStore&)> store;
+        int expected;
+        bool logged;
+    };
+    const std::vector<Case> cases = {
+        {"in range", [](PrefsStore& s) { s.SetInt("k", 5); }, 5, false},
+        {"missing", [](PrefsStore&) {}, 7, false},
+        {"negative", [](PrefsStore& s) { s.SetInt("k", -7); }, 0, true},
+        {"lowest int", [](PrefsStore& s) { s.SetInt("k", INT32_MIN); }, 0, true},
+        {"above the top", [](PrefsStore& s) { s.SetInt("k", 1000); }, 100, true},
+        {"a string", [](PrefsStore& s) { s.SetString("k", "3"); }, 7, true},
+        {"a float", [](PrefsStore& s) { s.SetFloat("k", 3.0f); }, 7, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PrefsStore s(dir.path);
+        s.DeleteAll();
+        c.store(s);
+        log.Clear();
+        EXPECT_EQ(s.GetIntInRange("k", 7, 0, 100), c.expected);
+        EXPECT_EQ(log.errors().size(), c.logged ? 1u : 0u);
+        if (c.logged) {
+            EXPECT_NE(log.errors()[0].find("\"k\""), std::string::npos) << log.errors()[0];
+            EXPECT_EQ(s.TypeOf("k"), PrefType::Int) << "the fixed value is written back";
+            EXPECT_EQ(s.GetInt("k", -1), c.expected);
+        }
+        EXPECT_EQ(s.GetIntInRange("k", 7, 0, 100), c.expected);
+        EXPECT_EQ(log.errors().size(), c.logged ? 1u : 0u) << "said once";
+    }
 }
 
 }  // namespace

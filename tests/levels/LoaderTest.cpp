@@ -114,7 +114,8 @@ TEST(LoaderChoice, StoredProgressAndListChooseTheLevel) {
          false},
         {"looping list", 10, 12, R"({"levels":[3,4,5,6,7,8,9]})", R"({"levels":[3,4,5,6,7,8,9]})", "Level8",
          false},
-        {"negative progress", 5, -1, R"({"levels":[0,1,2,3,4]})", R"({"levels":[0,1,2,3,4]})", "Level4",
+        // Progress below the first level can only come from a damaged or edited file: it is clamped.
+        {"negative progress", 5, -7, R"({"levels":[0,1,2,3,4]})", R"({"levels":[0,1,2,3,4]})", "Level0",
          false},
         {"damaged list", 4, 2, R"({"levels":[0,1,)", R"({"levels":[0,1,2,3]})", "Level2", true},
         {"negative entries", 4, 1, R"({"levels":[-3,-2]})", R"({"levels":[0,1,2,3]})", "Level1", true},
@@ -131,7 +132,13 @@ TEST(LoaderChoice, StoredProgressAndListChooseTheLevel) {
         EXPECT_TRUE(run.world.FindScene(c.expectedScene));
         EXPECT_FALSE(run.world.FindScene("LevelLoaderScene"));
         EXPECT_EQ(run.log.Contains("Create level List"), c.recreatedLogged);
-        EXPECT_TRUE(run.log.errors().empty()) << run.log.errors().front();
+        if (c.level < 0) {
+            ASSERT_EQ(run.log.errors().size(), 1u);
+            EXPECT_NE(run.log.errors()[0].find("\"Level\" was -7"), std::string::npos) << run.log.errors()[0];
+            EXPECT_EQ(engine::Prefs::GetInt("Level", -1), 0);
+        } else {
+            EXPECT_TRUE(run.log.errors().empty()) << run.log.errors().front();
+        }
     }
 }
 
