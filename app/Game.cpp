@@ -17,6 +17,7 @@
 #include "engine/render/gl/WindowedGame.h"
 #include "framework/events/EventArgs.h"
 #include "framework/events/EventRunner.h"
+#include "arena/IngameManager.h"
 #include "menus/SettingsPanel.h"
 
 namespace app {
@@ -37,6 +38,21 @@ bool SettingsShown(SettingsPanel& p) {
     return p.sceneObject().activeInHierarchy() && group && group->alpha > 0.5f;
 }
 
+// A level is ready once its arena manager exists; the managers and the bus exist before it.
+bool LevelReady() {
+    return Tandrix::Managers::Events::EventRunner::Bus() && engine::World::Get().FindObjectOfType<IngameManager>();
+}
+
+// Playing on is right when the settings could not be written, but the run must not end as if
+// all were well.
+int SettingsOutcome(engine::World& world, int rc) {
+    auto* prefs = world.FindSystem<engine::PrefsStore>();
+    if (!prefs || !prefs->dirty()) return rc;
+    std::fprintf(stderr, "brick-isles: progress was not saved: the stored settings in %s could not be written\n",
+                 prefs->folder().c_str());
+    return rc == kExitOk ? kExitNotSaved : rc;
+}
+
 int RunWindow(engine::World& world, const Options& options) {
     engine::gl::WindowOptions wo;
     wo.frames = options.frames;
@@ -44,9 +60,7 @@ int RunWindow(engine::World& world, const Options& options) {
     wo.shadows = options.shadows;
     // Pictures are made on a fixed frame time so that the same flags give the same picture.
     if (!options.screenshot.empty()) wo.fixedFrameTime = 1.0f / 60.0f;
-    wo.onFocusLost = [] {
-        if (SettingsPanel* p = FindSettings(); p && !SettingsShown(*p)) p->Open();
-    };
+    wo.onFocusLost = OnWindowFocusLost;
     wo.onKeyDown = [](engine::Key k) {
         if (k != engine::Key::Escape) return;
         if (SettingsPanel* p = FindSettings()) SettingsShown(*p) ? p->Exit() : p->Open();
@@ -74,10 +88,15 @@ int RunWindow(engine::World& world, const Options& options) {
     }
     int rc = engine::gl::RunWindowed(world, wo);
     world.Quit();
-    return rc;
+    return SettingsOutcome(world, rc);
 }
 
 }  // namespace
+
+void OnWindowFocusLost() {
+    if (!LevelReady()) return;
+    if (SettingsPanel* p = FindSettings(); p && !SettingsShown(*p)) p->Open();
+}
 
 int RunGame(const Options& options) {
     if (!options.profile.empty()) engine::Profile::SetFolder(options.profile);
@@ -96,19 +115,19 @@ int RunGame(const Options& options) {
         engine::SceneManager::Get().LoadSceneNow("ManagerScene");
     } catch (const engine::ContentError& e) {
         std::fprintf(stderr, "brick-isles: %s\n", e.what());
-        return 1;
+        return kExitContentError;
     }
 
     DebugHud::Create(options.debugOverlay);
     if (window) return RunWindow(world, options);
 
     HeadlessSession session(world, options);
-    session.Run();
+    int rc = session.Run();
     world.Quit();
     engine::Log("brick-isles: ran " + std::to_string(session.framesRun()) + " frames, " +
                 std::to_string(world.time().time) + " s of game time, " + std::to_string(engine::ErrorCount()) +
                 " errors logged");
-    return 0;
+    return SettingsOutcome(world, rc);
 }
 
 }  // namespace app

@@ -3,6 +3,21 @@
 #include "app/Options.h"
 
 namespace app {
+
+// Exit codes of the executable.
+enum ExitCode : int {
+    kExitOk = 0,
+    kExitContentError = 1,  // the content could not be loaded (at start-up or a level)
+    kExitUsage = 2,
+    kExitNotSaved = 3,      // played on, but the stored settings could not be written
+    kExitIncomplete = 4,    // headless: fewer levels were played than asked for
+};
+
 // Boots the manager scene and plays; returns the process exit code.
 int RunGame(const Options& options);
-}
+
+// The window lost the focus: pauses through the settings panel once a level is ready; before that
+// (start-up, with no event bus yet) it does nothing.
+void OnWindowFocusLost();
+
+}  // namespace app

@@ -2,7 +2,9 @@
 
 #include <cinttypes>
 
+#include "app/Game.h"
 #include "arena/ArenaStats.h"
+#include "engine/content/SceneManager.h"
 #include "engine/core/Log.h"
 #include "engine/physics/Collider.h"
 #include "engine/platform/Prefs.h"
@@ -179,12 +181,19 @@ void HeadlessSession::Step() {
     ++frames_;
 }
 
-void HeadlessSession::Run() {
+int HeadlessSession::Run() {
     const int levels = options_.levels;
     const int64_t budget = options_.frames >= 0
                                ? options_.frames
                                : static_cast<int64_t>(levels + 1) * static_cast<int64_t>((kLevelTimeout + 60) / kFrame);
-    while (frames_ < budget && static_cast<int>(results_.size()) < levels) Step();
+    auto& scenes = engine::SceneManager::Get();
+    const int failedBefore = scenes.failedLoadCount();
+    bool loadFailed = false;
+    while (frames_ < budget && static_cast<int>(results_.size()) < levels) {
+        Step();
+        // Nothing comes after a scene that will never load: stop instead of idling out the budget.
+        if ((loadFailed = scenes.failedLoadCount() != failedBefore)) break;
+    }
     int wins = 0, losses = 0, timeouts = 0;
     double seconds = 0;
     for (auto& r : results_) {
@@ -196,6 +205,16 @@ void HeadlessSession::Run() {
     std::printf("summary: %zu levels played, %d won, %d lost, %d timed out, %.1f s of play, %d frames\n",
                 results_.size(), wins, losses, timeouts, seconds, frames_);
     std::fflush(stdout);
+    if (loadFailed) {
+        std::fprintf(stderr, "brick-isles: a scene could not be loaded: %s\n", scenes.lastLoadError().c_str());
+        return kExitContentError;
+    }
+    // With a frame limit the caller asked for frames, not levels.
+    if (options_.frames < 0 && static_cast<int>(results_.size()) < levels) {
+        std::fprintf(stderr, "brick-isles: only %zu of %d levels were played\n", results_.size(), levels);
+        return kExitIncomplete;
+    }
+    return kExitOk;
 }
 
 }  // namespace app

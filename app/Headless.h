@@ -30,8 +30,9 @@ public:
     HeadlessSession(const HeadlessSession&) = delete;
     HeadlessSession& operator=(const HeadlessSession&) = delete;
 
-    // Plays until the requested number of levels ended (or the frame budget ran out).
-    void Run();
+    // Plays until the requested number of levels ended (or the frame budget ran out, or a level
+    // could not be loaded); returns the exit code (app::ExitCode).
+    int Run();
     // One frame: the player's scripted input, then the world's frame.
     void Step();
     // The scripted player's part of a frame, for loops that step the world themselves (window).

@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
     app::ParseResult r = app::ParseArgs(args);
     if (!r.options) {
         std::fprintf(stderr, "brick-isles: %s\n%s\n", r.error.c_str(), app::UsageLine().c_str());
-        return 2;
+        return app::kExitUsage;
     }
     const app::Options& o = *r.options;
     if (o.help) {

@@ -1,6 +1,7 @@
 #include "app/Options.h"
 
 #include <charconv>
+#include <optional>
 
 namespace app {
 namespace {
@@ -9,6 +10,21 @@ template <class T>
 bool ParseNumber(const std::string& s, T& out) {
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
     return ec == std::errc() && p == s.data() + s.size();
+}
+
+const char* const kValueFlags[] = {"--frames", "--levels", "--seed", "--profile", "--trace", "--screenshot"};
+const char* const kPlainFlags[] = {"--help", "-h", "--version", "--headless", "--autopilot", "--debug", "--no-shadows"};
+
+bool TakesValue(const std::string& a) {
+    for (const char* f : kValueFlags)
+        if (a == f) return true;
+    return false;
+}
+
+bool KnownFlag(const std::string& a) {
+    for (const char* f : kPlainFlags)
+        if (a == f) return true;
+    return TakesValue(a);
 }
 
 }  // namespace
@@ -37,15 +53,30 @@ std::string HelpText() {
 
 ParseResult ParseArgs(const std::vector<std::string>& args) {
     Options o;
+    // "--flag=value" and "--flag value" mean the same; a flag without a value takes no "=".
+    std::optional<std::string> inlineValue;
     auto need = [&](size_t& i, const std::string& flag, std::string& value) -> std::string {
-        if (i + 1 >= args.size()) return flag + " needs a value";
-        value = args[++i];
+        if (inlineValue) {
+            value = *inlineValue;
+            inlineValue.reset();
+        } else {
+            if (i + 1 >= args.size()) return flag + " needs a value";
+            value = args[++i];
+        }
+        if (value.empty()) return flag + " needs a value, not an empty one";
         return {};
     };
     for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
+        std::string a = args[i];
+        inlineValue.reset();
+        if (size_t eq = a.find('='); a.starts_with("--") && eq != std::string::npos) {
+            inlineValue = a.substr(eq + 1);
+            a.resize(eq);
+        }
         std::string value, err;
-        if (a == "--help" || a == "-h") {
+        if (inlineValue && !TakesValue(a)) {
+            return {std::nullopt, KnownFlag(a) ? a + " takes no value" : "unknown option '" + args[i] + "'"};
+        } else if (a == "--help" || a == "-h") {
             o.help = true;
         } else if (a == "--version") {
             o.version = true;

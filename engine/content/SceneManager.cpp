@@ -129,6 +129,8 @@ void SceneManager::Execute(Request& r) {
         DoLoad(path, index, r.mode);
     } catch (const ContentError& e) {
         LogError(e.what());
+        ++failedLoads_;
+        lastLoadError_ = e.what();
         r.op->Complete(true);
         return;
     }

@@ -77,6 +77,10 @@ public:
 
     void OnAfterLateUpdate() override;
     int pendingCount() const { return static_cast<int>(pending_.size()); }
+    // Queued loads that failed (each is also logged), and the last one's message: a front end
+    // must not sit on a frozen screen waiting for a scene that will never come.
+    int failedLoadCount() const { return failedLoads_; }
+    const std::string& lastLoadError() const { return lastLoadError_; }
 
 private:
     struct Request {
@@ -101,6 +105,8 @@ private:
     bool buildListRead_ = false;
     std::vector<std::string> buildList_;
     std::vector<Request> pending_;
+    int failedLoads_ = 0;
+    std::string lastLoadError_;
     template <class F>
     struct Listener {
         int id;

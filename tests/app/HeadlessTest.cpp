@@ -7,8 +7,17 @@
 #include <sstream>
 #include <string>
 
+#include <functional>
+
 #include "app/Game.h"
+#include "app/Registration.h"
+#include "arena/IngameManager.h"
+#include "engine/content/Content.h"
+#include "engine/content/SceneManager.h"
 #include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/platform/Profile.h"
+#include "menus/SettingsPanel.h"
 
 namespace {
 
@@ -61,6 +70,90 @@ TEST(HeadlessTest, SameSeedSameTrace) {
     std::string b = RunOnce(dir, "b", 300);
     EXPECT_FALSE(a.empty());
     EXPECT_EQ(a, b);
+}
+
+}  // namespace
+
+namespace {
+
+// A copy of the shipped content to damage.
+struct ContentCopy {
+    TempDir dir;
+    fs::path root = dir.path / "content";
+    ContentCopy() {
+        fs::copy(BRICK_SOURCE_DIR "/content", root, fs::copy_options::recursive);
+        engine::Content::SetRoot(root.string());
+    }
+    ~ContentCopy() { engine::Content::SetRoot(BRICK_SOURCE_DIR "/content"); }
+};
+
+app::Options Headless(const TempDir& dir, int levels) {
+    app::Options o;
+    o.headless = true;
+    o.levels = levels;
+    o.profile = (dir.path / "profile").string();
+    return o;
+}
+
+TEST(HeadlessTest, ALevelThatCannotLoadEndsTheRunWithAnErrorNamingTheFile) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> damage;
+    };
+    const Case cases[] = {
+        {"missing", [](const fs::path& f) { fs::remove(f); }},
+        {"truncated", [](const fs::path& f) { fs::resize_file(f, fs::file_size(f) / 2); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ContentCopy content;
+        c.damage(content.root / "scenes/Level01.scene.json");
+        engine::LogCapture log;
+        EXPECT_EQ(app::RunGame(Headless(content.dir, 1)), app::kExitContentError);
+        ASSERT_FALSE(log.errors().empty());
+        EXPECT_NE(log.errors().back().find("Level01.scene.json"), std::string::npos) << log.errors().back();
+    }
+}
+
+TEST(HeadlessTest, ProgressThatCannotBeSavedEndsWithItsOwnExitCode) {
+    TempDir dir;
+    app::Options o;
+    o.headless = true;
+    o.frames = 120;
+    o.profile = (dir.path / "a-file").string();
+    std::ofstream(o.profile) << "not a folder";
+    engine::LogCapture log;
+    EXPECT_EQ(app::RunGame(o), app::kExitNotSaved);
+    EXPECT_TRUE(log.Contains("could not write")) << "said while playing on";
+}
+
+TEST(HeadlessTest, FocusLostBeforeTheFirstLevelIsReadyDoesNothingAndPausesAfter) {
+    TempDir dir;
+    engine::Profile::SetFolder((dir.path / "profile").string());
+    app::RegisterAllTypes();
+    engine::LogCapture log;
+    {
+        engine::World world;
+        engine::SceneManager::Get().LoadSceneNow("ManagerScene");
+        // Every moment of start-up, from before the event bus exists to the level being ready.
+        bool ready = false;
+        for (int frame = 0; frame < 600 && !ready; ++frame) {
+            EXPECT_NO_THROW(app::OnWindowFocusLost()) << "frame " << frame;
+            ready = world.FindObjectOfType<IngameManager>() != nullptr;
+            auto* panel = world.FindObjectOfType<SettingsPanel>(true);
+            if (!ready && panel) EXPECT_FALSE(panel->sceneObject().activeInHierarchy()) << "frame " << frame;
+            world.Step(1.0f / 60.0f);
+        }
+        ASSERT_TRUE(ready);
+        app::OnWindowFocusLost();
+        world.RunFrames(60, 1.0f / 60.0f);
+        auto* panel = world.FindObjectOfType<SettingsPanel>(true);
+        ASSERT_NE(panel, nullptr);
+        EXPECT_TRUE(panel->sceneObject().activeInHierarchy()) << "paused through the settings panel";
+        world.Quit();
+    }
+    EXPECT_TRUE(log.errors().empty()) << log.errors().front();
+    engine::Profile::ClearFolder();
 }
 
 }  // namespace

@@ -30,10 +30,26 @@ TEST(OptionsTest, RejectsBadInputWithAMessageNamingIt) {
         {{"--frames", "-3"}, "-3"},
         {{"--seed", "1x"}, "1x"},
         {{"--profile"}, "--profile"},
+        // An empty folder would quietly mean the player's own profile.
+        {{"--profile", ""}, "--profile needs a value"},
+        {{"--profile="}, "--profile needs a value"},
+        {{"--trace", ""}, "--trace needs a value"},
+        {{"--headless=1"}, "--headless takes no value"},
+        {{"--bogus=1"}, "--bogus=1"},
+        {{"--frames=ten"}, "ten"},
     };
     for (const auto& c : cases) {
         auto r = ParseArgs(c.args);
         EXPECT_FALSE(r.options);
         EXPECT_NE(r.error.find(c.mention), std::string::npos) << r.error;
     }
+}
+
+TEST(OptionsTest, EqualsFormMeansTheSameAsASeparateValue) {
+    auto r = ParseArgs({"--frames=120", "--profile=/tmp/p=q", "--seed=9", "--trace", "t=1.jsonl"});
+    ASSERT_TRUE(r.options) << r.error;
+    EXPECT_EQ(r.options->frames, 120);
+    EXPECT_EQ(r.options->profile, "/tmp/p=q") << "only the first '=' splits";
+    EXPECT_EQ(r.options->seed, 9u);
+    EXPECT_EQ(r.options->trace, "t=1.jsonl") << "a separate value is taken whole";
 }
