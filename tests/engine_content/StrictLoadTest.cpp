@@ -2,6 +2,7 @@
 
 #include "ContentFixture.h"
 #include "engine/content/SceneManager.h"
+#include "engine/content/detail/SceneBuilder.h"
 
 namespace test {
 namespace {
@@ -53,6 +54,15 @@ const BadFile kBadFiles[] = {
     {"override of a missing field",
      R"({"objects": [{"name": "C", "template": "templates/Crate.template.json", "overrides": {"Lid": {"components": {"TestProbe": {"lable": "x"}}}}}]})",
      "C/Lid", "TestProbe.lable", "unknown field"},
+    // Numbers past a double stop the JSON reader itself; the error still says where they are.
+    {"number too large for a double",
+     R"({"objects": [{"name": "A", "children": [{"name": "B", "components": [{"type": "TestProbe", "speed": 1e400}]}]}]})", "A/B",
+     "TestProbe.speed", "the number 1e400 is out of range (line 1, column "},
+    {"huge integer in a record",
+     R"({"objects": [{"name": "A", "components": [{"type": "TestProbe", "stats": [{}, {"value": 4444444444444444444444444444444444444444444444444444444444444444444444444444444444444444444444444444444444444444444444444444444444444444444444444444444444444444444444444444444444444444444444444444444444444444444444444444444444444444444444444444444444444444444444444444444444444444444444444444444444444444444444444444444444444444444444444444444445}]}]}]})",
+     "A", "TestProbe.stats[1].value", "is out of range"},
+    {"placement out of range", R"({"objects": [{"name": "A"}, {"name": "B", "position": [0, -1e999, 0]}]})", "B", "position[1]",
+     "the number -1e999 is out of range"},
 };
 
 class StrictLoadTest : public ContentTest {};
@@ -97,9 +107,46 @@ TEST_F(StrictLoadTest, ErrorsInsideAnIncludedFileNameThatFile) {
     } catch (const engine::ContentError& e) {
         EXPECT_EQ(std::string(e.what()), "Content error in \"assets/Bad.asset.json\", field \"gravity\": expected a number, got a boolean");
     }
+    WriteFile("assets/Bad.asset.json", R"({"type": "TestSettings", "gravity": 1e400})");
+    try {
+        engine::AssetDatabase::Get().Load<TestSettings>("assets/Bad.asset.json");
+        FAIL() << "loaded";
+    } catch (const engine::ContentError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Content error in \"assets/Bad.asset.json\", field \"gravity\": the number 1e400 is out of range (line 1, column 37)");
+    }
     // A failed asset is not cached: once fixed, it loads.
     WriteFile("assets/Bad.asset.json", R"({"type": "TestSettings", "gravity": 2})");
     EXPECT_FLOAT_EQ(engine::AssetDatabase::Get().Load<TestSettings>("assets/Bad.asset.json")->gravity, 2.0f);
+}
+
+std::string Nested(int depth) {
+    std::string s = R"({"objects": [)";
+    for (int i = 0; i < depth; ++i) s += R"({"name": "n", "children": [)";
+    for (int i = 0; i < depth; ++i) s += "]}";
+    return s + "]}";
+}
+
+TEST_F(StrictLoadTest, NestingPastTheLimitIsAContentErrorNotACrash) {
+    auto& sm = world.GetSystem<engine::SceneManager>();
+    const int limit = engine::detail::SceneBuilder::kMaxNesting;
+    WriteFile("scenes/Deep.scene.json", Nested(limit));
+    engine::Scene& deep = sm.LoadSceneNow("scenes/Deep.scene.json");
+    EXPECT_EQ(deep.rootCount(), 1);
+    sm.UnloadScene(deep);
+    for (int depth : {limit + 1, 100000}) {
+        SCOPED_TRACE(depth);
+        WriteFile("scenes/Deep.scene.json", Nested(depth));
+        try {
+            sm.LoadSceneNow("scenes/Deep.scene.json");
+            ADD_FAILURE() << "loaded";
+        } catch (const engine::ContentError& e) {
+            EXPECT_EQ(e.field(), "children[0]");
+            EXPECT_EQ(e.objectPath().size(), static_cast<size_t>(limit) * 2 - 1) << "n/n/.../n";
+            EXPECT_NE(e.problem().find("nested more than 256 levels"), std::string::npos) << e.problem();
+        }
+        EXPECT_EQ(sm.sceneCount(), 0);
+    }
 }
 
 TEST_F(StrictLoadTest, AFailedLoadLogsOneLineAndKeepsTheLoadedScenes) {

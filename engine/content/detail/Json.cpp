@@ -12,6 +12,108 @@
 
 namespace engine::detail {
 
+namespace {
+
+// Follows the reader through a document to say where it stopped: the keys and indices leading to
+// the value it could not take, and the text of that value.
+class Locator final : public nlohmann::json_sax<Json> {
+public:
+    struct Step {
+        bool array;
+        size_t index = 0;
+        bool any = false;  // an element of the array has begun
+        std::string key;
+    };
+    std::vector<Step> path;
+    size_t position = 0;
+    std::string token;
+
+    bool null() override { return Value(); }
+    bool boolean(bool) override { return Value(); }
+    bool number_integer(number_integer_t) override { return Value(); }
+    bool number_unsigned(number_unsigned_t) override { return Value(); }
+    bool number_float(number_float_t, const string_t&) override { return Value(); }
+    bool string(string_t&) override { return Value(); }
+    bool binary(binary_t&) override { return Value(); }
+    bool start_object(std::size_t) override {
+        Value();
+        path.push_back(Step{false, 0, false, {}});
+        return true;
+    }
+    bool key(string_t& k) override {
+        path.back().key = k;
+        return true;
+    }
+    bool end_object() override {
+        path.pop_back();
+        return true;
+    }
+    bool start_array(std::size_t) override {
+        Value();
+        path.push_back(Step{true, 0, false, {}});
+        return true;
+    }
+    bool end_array() override {
+        path.pop_back();
+        return true;
+    }
+    bool parse_error(std::size_t pos, const std::string& last, const nlohmann::detail::exception&) override {
+        Value();  // the value that failed takes its place in the path
+        position = pos;
+        token = last;
+        return false;
+    }
+
+private:
+    bool Value() {
+        if (!path.empty() && path.back().array) {
+            if (path.back().any) ++path.back().index;
+            path.back().any = true;
+        }
+        return true;
+    }
+};
+
+std::string NameOf(const Json& o) {
+    auto it = o.find("name");
+    return it != o.end() && it->is_string() ? it->get<std::string>() : "New Object";
+}
+
+// Object path and field of a place in a scene, template or asset document, as the readers name them.
+void Describe(const Json& doc, const std::vector<Locator::Step>& path, std::string& object, std::string& field) {
+    const Json* node = &doc;
+    for (size_t i = 0; i < path.size() && node; ++i) {
+        const Locator::Step& s = path[i];
+        if (s.array) {
+            if (!node->is_array() || s.index >= node->size()) return;
+            field += "[" + std::to_string(s.index) + "]";
+            node = &(*node)[s.index];
+            continue;
+        }
+        if (!node->is_object() || !node->contains(s.key)) return;
+        const Json& child = (*node)[s.key];
+        const bool element = i + 1 < path.size() && path[i + 1].array && child.is_array() &&
+                             path[i + 1].index < child.size() && child[path[i + 1].index].is_object();
+        if (element && (s.key == "objects" || s.key == "children")) {
+            node = &child[path[++i].index];
+            object += (object.empty() ? "" : "/") + NameOf(*node);
+            field.clear();
+        } else if (element && s.key == "components") {
+            node = &child[path[++i].index];
+            auto type = node->find("type");
+            field = type != node->end() && type->is_string() ? type->get<std::string>() : "components[" + std::to_string(path[i].index) + "]";
+        } else if (s.key == "root" && node == &doc && child.is_object()) {
+            node = &child;
+            object = NameOf(child);
+        } else {
+            field += (field.empty() ? "" : ".") + s.key;
+            node = &child;
+        }
+    }
+}
+
+}  // namespace
+
 Json ParseJson(const std::string& file, const std::string& text) {
     try {
         return Json::parse(text);
@@ -20,7 +122,39 @@ Json ParseJson(const std::string& file, const std::string& text) {
         std::string what = e.what();
         size_t at = what.find("] ");
         throw ContentError(file, "", "", "JSON syntax error: " + (at == std::string::npos ? what : what.substr(at + 2)));
+    } catch (const Json::exception&) {
+        // A number too large for a double. The reader does not say where, so walk again to find the
+        // value, then read the document with it set to 0 to name the object and field it belongs to.
     }
+    Locator where;
+    Json::sax_parse(text, &where);
+    std::string problem = "the number " + where.token + " is out of range";
+    const size_t start = where.token.empty() ? std::string::npos : text.rfind(where.token, where.position);
+    if (start == std::string::npos) throw ContentError(file, "", "", problem);
+    size_t line = 1, column = 1;
+    for (size_t i = 0; i < start; ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            column = 1;
+        } else {
+            ++column;
+        }
+    }
+    problem += " (line " + std::to_string(line) + ", column " + std::to_string(column) + ")";
+    std::string object, field;
+    std::string patched = text;
+    patched.replace(start, where.token.size(), "0");
+    Json doc = Json::parse(patched, nullptr, false);
+    for (int more = 0; doc.is_discarded() && more < 64; ++more) {  // further numbers out of range
+        Locator next;
+        Json::sax_parse(patched, &next);
+        size_t at = next.token.empty() ? std::string::npos : patched.rfind(next.token, next.position);
+        if (at == std::string::npos) break;
+        patched.replace(at, next.token.size(), "0");
+        doc = Json::parse(patched, nullptr, false);
+    }
+    if (!doc.is_discarded()) Describe(doc, where.path, object, field);
+    throw ContentError(file, object, field, problem);
 }
 
 std::string JsonTypeName(const Json& j) {

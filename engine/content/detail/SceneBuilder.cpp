@@ -8,7 +8,6 @@ namespace {
 const std::vector<std::string> kComponentReserved = {"type", "id", "enabled"};
 const std::vector<std::string> kOverrideReserved = {"enabled"};
 
-std::string Join(const std::string& parent, const std::string& name) { return parent.empty() ? name : parent + "/" + name; }
 
 // A path given in a reference: problems with the path itself belong to the referencing field.
 std::string CheckedPath(const std::string& path) {
@@ -43,7 +42,7 @@ void SceneBuilder::BuildScene(const Json& doc, Transform& holder, std::vector<Sc
     if (it == doc.end()) return;  // an empty scene
     if (!it->is_array()) Fail("", "objects", "expected an array of objects, got " + JsonTypeName(*it));
     for (size_t i = 0; i < it->size(); ++i)
-        roots.push_back(BuildObject((*it)[i], holder, "", "objects[" + std::to_string(i) + "]"));
+        roots.push_back(BuildObject((*it)[i], holder, "objects[" + std::to_string(i) + "]", 1));
     ReadPending();
 }
 
@@ -53,7 +52,7 @@ SceneObject* SceneBuilder::BuildTemplate(const Json& doc, Transform& holder) {
         if (key != "root") Fail("", key, "unknown key (a template file has only \"root\")");
     auto it = doc.find("root");
     if (it == doc.end()) Fail("", "root", "a template needs a \"root\" object");
-    SceneObject* root = BuildObject(*it, holder, "", "root");
+    SceneObject* root = BuildObject(*it, holder, "root", 1);
     ReadPending();
     return root;
 }
@@ -109,11 +108,25 @@ void SceneBuilder::ReadEnabled(const Json& c, Component& comp, const std::string
     b->SetEnabled(it->get<bool>());
 }
 
-SceneObject* SceneBuilder::BuildObject(const Json& j, Transform& parent, const std::string& parentPath, const std::string& where) {
-    if (!j.is_object()) Fail(parentPath, where, "expected an object, got " + JsonTypeName(j));
-    std::string name = "New Object";
-    if (auto it = j.find("name"); it != j.end() && it->is_string()) name = it->get<std::string>();
-    const std::string path = Join(parentPath, name);
+SceneObject* SceneBuilder::BuildObject(const Json& j, Transform& parent, const std::string& where, int depth) {
+    if (!j.is_object()) Fail(path_, where, "expected an object, got " + JsonTypeName(j));
+    if (depth > kMaxNesting)
+        Fail(path_, where, "objects are nested more than " + std::to_string(kMaxNesting) + " levels deep");
+    // One path buffer for the whole walk: rebuilding the path at every level costs the square of
+    // the depth.
+    const size_t parentLength = path_.size();
+    struct Restore {
+        std::string& path;
+        size_t length;
+        ~Restore() { path.resize(length); }
+    } restore{path_, parentLength};
+    if (!path_.empty()) path_ += '/';
+    if (auto it = j.find("name"); it != j.end() && it->is_string())
+        path_ += it->get_ref<const std::string&>();
+    else
+        path_ += "New Object";
+    const std::string& path = path_;
+    const std::string name = path_.substr(parentLength ? parentLength + 1 : 0);
     if (j.contains("template")) return BuildInstance(j, parent, path);
 
     SceneObject* o = World::Get().CreateObject(name, parent.sceneObject().scene());
@@ -138,7 +151,7 @@ SceneObject* SceneBuilder::BuildObject(const Json& j, Transform& parent, const s
     if (children) {
         if (!children->is_array()) Fail(path, "children", "expected an array of objects, got " + JsonTypeName(*children));
         for (size_t i = 0; i < children->size(); ++i)
-            BuildObject((*children)[i], o->transform(), path, "children[" + std::to_string(i) + "]");
+            BuildObject((*children)[i], o->transform(), "children[" + std::to_string(i) + "]", depth + 1);
     }
     if (!active) o->SetActive(false);
     return o;

@@ -14,6 +14,10 @@ namespace engine::detail {
 
 class SceneBuilder final : public RefResolver {
 public:
+    // Deeper "children" nesting is a content error: no authored level comes near it, and the
+    // recursive walks over a hierarchy (building, copying, transforms) must stay within the stack.
+    static constexpr int kMaxNesting = 256;
+
     SceneBuilder(AssetDatabase& db, std::string file) : db_(db), ctx_{std::move(file), ""} {}
 
     // {"objects": [...]}
@@ -34,7 +38,8 @@ private:
         std::string prefix;
         const std::vector<std::string>* reserved;
     };
-    SceneObject* BuildObject(const Json& j, Transform& parent, const std::string& parentPath, const std::string& where);
+    // depth counts from 1 for a file's top objects; the object's path is path_ while it is built.
+    SceneObject* BuildObject(const Json& j, Transform& parent, const std::string& where, int depth);
     SceneObject* BuildInstance(const Json& j, Transform& parent, const std::string& path);
     void AddComponents(const Json& list, SceneObject& o, const std::string& path);
     // Name, tag, layer, active and placement; false when the key is none of these.
@@ -50,6 +55,7 @@ private:
     ReadContext ctx_;
     std::unordered_map<std::string, Object*> ids_;
     std::vector<Pending> pending_;
+    std::string path_;  // of the object being built
     HierarchyCopier copier_;
 };
 
