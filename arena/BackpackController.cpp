@@ -2,7 +2,10 @@
 
 #include "arena/ArenaCharacter.h"
 #include "arena/ArenaServices.h"
+#include "arena/BrickPlacer.h"
 #include "arena/CollectableHolder.h"
+#include "arena/CollisionIgnore.h"
+#include "arena/DirectionControl.h"
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
 #include "engine/platform/Haptics.h"
@@ -28,7 +31,9 @@ ArenaCharacter* BackpackController::CharacterOn(const engine::SceneObject& o) {
 }
 
 void BackpackController::DrawId() {
-    // Pick-up tweens are found by this id; two live backpacks sharing it would stop each other's.
+    // The pick-up flights are held by their handles, so ids no longer need to differ; the id is
+    // still drawn, unique among the live backpacks as before, so that the shared random sequence
+    // (and every seeded run) stays as it was.
     std::vector<BackpackController*> others = engine::World::Get().FindObjectsOfType<BackpackController>(true);
     for (int attempt = 0; attempt < 10000; ++attempt) {
         id = engine::Random::Range(0, 1000);
@@ -37,7 +42,6 @@ void BackpackController::DrawId() {
             if (b != this && b->started() && b->id == id) taken = true;
         if (!taken) break;
     }
-    movingId_ = "Moving" + std::to_string(id);
 }
 
 void BackpackController::Start() {
@@ -79,7 +83,51 @@ void BackpackController::AddBricks() {
     FlyObejectToPos(brick);
 }
 
+int BackpackController::FlightsUnderWay() const {
+    int n = 0;
+    for (const engine::TweenHandle& h : flights_)
+        if (h.IsActive()) ++n;
+    return n;
+}
+
+namespace {
+
+// The solid collider of a bridge step (the one collisions are switched on), else the one touched.
+// Runs every step the player stands on a bridge: walks the components without building a list.
+engine::Collider& StepCollider(engine::Collider& touched) {
+    for (auto& comp : touched.sceneObject().components())
+        if (auto* c = dynamic_cast<engine::Collider*>(comp.get()); c && !c->destroyRequested() && !c->isTrigger())
+            return *c;
+    return touched;
+}
+
+}  // namespace
+
+void BackpackController::LayOnStep(engine::Collider& touched, engine::Collider& solid) {
+    BrickPlacer* p = touched.GetComponentInParent<BrickPlacer>();
+    if (!p) return;
+    // Only characters lay bricks: their direction decides whether every step lets them through.
+    DirectionControl* direction = GetComponent<DirectionControl>();
+    if (!direction) return;
+    if (p->CanPlaceBrick(_unitType, enemyType)) p->AddBrick(GetBrickFromStash(), _unitType, enemyType);
+    // Read after the brick went in: it may have made the step this team's.
+    const bool shouldIgnore = (p->currentType == _unitType && p->currentEnemy == enemyType) || direction->samedir;
+    engine::Collider* own = GetComponent<engine::Collider>();
+    CollisionIgnore* ignore = touched.GetComponentInParent<CollisionIgnore>();
+    if (own && ignore) ignore->SetCollisionIgnore(*own, solid, shouldIgnore, _unitType);
+}
+
+void BackpackController::OnCollisionStay(const engine::Collision& collision) {
+    if (IsPlayer()) return;
+    engine::Collider* step = collision.collider.get();
+    if (step && step->CompareTag("Bridge")) LayOnStep(*step, *step);
+}
+
 void BackpackController::OnTriggerStay(engine::Collider& other) {
+    if (IsPlayer() && other.CompareTag("Bridge")) {
+        LayOnStep(other, StepCollider(other));
+        return;
+    }
     if (!other.CompareTag("Collectable")) return;
     CollectableHolder* holder = other.GetComponent<CollectableHolder>();
     if (!holder) return;
@@ -112,16 +160,18 @@ void BackpackController::FlyObejectToPos(engine::SceneObject* go) {
     const Vector3 b = CollectablePos->localPosition();
     const float n = static_cast<float>(collectedObjects.size());
     const Vector3 mid = (a + b) / 2.0f + Vector3{0, 2, 0} + Vector3{0, 1.3f, 0};
-    engine::Tween::LocalPath(t, {a, mid, b + Vector3{0, 0.2f * n, 0}}, 0.3f, 10)
-        .SetEase(engine::Ease::Linear)
-        .SetId(movingId_);
+    // Finished flights are dropped here, so the list stays as short as the flights under way.
+    std::erase_if(flights_, [](const engine::TweenHandle& h) { return !h.IsActive(); });
+    flights_.push_back(engine::Tween::LocalPath(t, {a, mid, b + Vector3{0, 0.2f * n, 0}}, 0.3f, 10).SetEase(engine::Ease::Linear));
     engine::Tween::LocalRotate(t, Vector3::zero(), 0.2f);
 }
 
 CollectableController* BackpackController::GetBrickFromStash() {
     if (collectedObjects.empty()) return nullptr;
     CollectableController* top = collectedObjects.back().get();
-    engine::Tween::Kill(movingId_);
+    // Every flight of this backpack still under way stops where it is.
+    for (engine::TweenHandle& h : flights_) h.Kill();
+    flights_.clear();
     collectedObjects.pop_back();
     if (IsPlayer()) SetZoom(NumberOfBrick());
     return top;
@@ -180,7 +230,8 @@ void BackpackController::OnTriggerEnter(engine::Collider& other) {
         if (activeCastle && activeCastle->CastleHP >= 100) activeCastle = nullptr;
         EventRunner::HealStarted();
         if (activeCastle) {
-            engine::Tween::DelayedCall(0.5f, [self = engine::Ref<BackpackController>(this)] {
+            healStart_.Kill();
+            healStart_ = engine::Tween::DelayedCall(0.5f, [self = engine::Ref<BackpackController>(this)] {
                 BackpackController* b = self.get();
                 if (!b) return;
                 b->activebutton->StartHeal();
@@ -188,7 +239,6 @@ void BackpackController::OnTriggerEnter(engine::Collider& other) {
                 b->healRoutine_ = b->StartCoroutine(b->ThrowHealBrick());
             })
                 .SetUpdate(true)
-                .SetId("Heal")
                 .SetTarget(this);
         }
     }
@@ -201,7 +251,7 @@ void BackpackController::OnTriggerExit(engine::Collider& other) {
         if (button) button->Close();
         activeCastle = nullptr;
         StopHealThrow();
-        engine::Tween::Kill("Heal");
+        healStart_.Kill();
         if (button) button->StopHeal();
         EventRunner::HealDone();
         return;
@@ -242,7 +292,7 @@ engine::Routine BackpackController::ThrowHealBrick() {
         if (CollectableController* brick = GetBrickFromStash()) brick->FlyforHeal(activeCastle.get());
         if (activeCastle && activeCastle->CastleHP >= 99) {
             activeCastle = nullptr;
-            engine::Tween::Kill("Heal");
+            healStart_.Kill();
             EventRunner::HealDone();
             activebutton->StopHeal();
         }

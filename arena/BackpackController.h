@@ -3,11 +3,15 @@
 // character's back, hands them to bridge steps, unloads them into enemy castles and, at a heal
 // pad, into the own castle; enemy backpacks judge collisions between characters.
 //
+// The backpack also lays the bricks on the bridge steps the character touches, and switches the
+// step's collisions with the character: the player's character while it stays in a step's
+// trigger, a computer character while its body touches the step (it must be stopped by a step
+// it may not pass).
+//
 // The character's movement behaviour is found as the ArenaCharacter on the same object; the
 // camera zoom as any loaded behaviour implementing StackZoom.
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
 #include "arena/ArenaEnums.h"
@@ -16,9 +20,11 @@
 #include "arena/CollectableController.h"
 #include "engine/core/Behaviour.h"
 #include "engine/physics/Collision.h"
+#include "engine/tween/TweenHandle.h"
 #include "framework/events/EventArgs.h"
 
 class ArenaCharacter;
+class BrickPlacer;
 
 class BackpackController : public engine::Behaviour {
 public:
@@ -39,6 +45,7 @@ public:
     void Start() override;
     void Update() override;
     void OnCollisionEnter(const engine::Collision& collision) override;
+    void OnCollisionStay(const engine::Collision& collision) override;
     void OnTriggerEnter(engine::Collider& other) override;
     void OnTriggerStay(engine::Collider& other) override;
     void OnTriggerExit(engine::Collider& other) override;
@@ -56,16 +63,22 @@ public:
 
     // The player's own character (not a companion, not an enemy).
     bool IsPlayer() const { return _unitType == UnitType::Player && !Companion; }
-    const std::string& movingTweenId() const { return movingId_; }
+    // The pick-up flights still under way (finished ones are dropped as new ones start).
+    int FlightsUnderWay() const;
 
 private:
     static ArenaCharacter* CharacterOn(const engine::SceneObject& o);
     void SetZoom(int bricks);
     void DrawId();
+    // One contact with a bridge step: lays the top brick when the step takes it, then lets the
+    // character through the step or not. touched is the step's collider in the contact, solid
+    // the one whose collisions are switched.
+    void LayOnStep(engine::Collider& touched, engine::Collider& solid);
     void StopThrow();
     void StopHealThrow();
 
-    std::string movingId_ = "Moving0";
+    std::vector<engine::TweenHandle> flights_;
+    engine::TweenHandle healStart_;  // the delayed start of healing at a heal pad
     engine::Ref<engine::Behaviour> zoom_;
     engine::Coroutine throwRoutine_;
     engine::Coroutine healRoutine_;

@@ -1,20 +1,13 @@
 #include "characters/AiMovement.h"
 
 #include "arena/ArenaServices.h"
-#include "arena/BrickPlacer.h"
-#include "arena/CollisionIgnore.h"
 #include "arena/IngameManager.h"
-#include "characters/FloorRay.h"
 #include "characters/LevelLinks.h"
 #include "characters/Steering.h"
-#include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
-#include "engine/physics/Physics.h"
-#include "engine/tween/Tween.h"
 #include "framework/events/EventHandler.h"
 #include "framework/events/EventRunner.h"
-#include "framework/utility/Delayer.h"
 
 using Tandrix::Managers::Events::CollisionArgs;
 using Tandrix::Managers::Events::EventHandler;
@@ -63,7 +56,7 @@ void AiMovement::OnSceneLoadComplete() {
 
 void AiMovement::Start() {
     rb = GetComponent<engine::Rigidbody>();
-    Invoke("WaitAndShootRay", kRayInterval, [this] { WaitAndShootRay(); });
+    StartFloorRay();
 }
 
 void AiMovement::OnDisable() {
@@ -198,10 +191,7 @@ void AiMovement::ToCollecting() {
 
 void AiMovement::Update() {
     if (!started || down) return;
-    if (!headingSeeded_) {
-        headingSeeded_ = true;
-        headingVelocity_ = movementData ? movementData->rotationSpeed : 0.0f;
-    }
+    SeedHeading();
     engine::Transform* target = postoGO.get();
     if (!target) {
         // Nothing to walk to (no brick grid): stand and look for a point again.
@@ -307,7 +297,7 @@ void AiMovement::Walk() {
     if (direction.magnitude() >= 0.1f) {
         run = true;
         const float dt = engine::Time::deltaTime();
-        characters::TurnTowards(transform(), characters::HeadingOf(direction), headingVelocity_, dt);
+        characters::TurnTowards(transform(), characters::HeadingOf(direction), heading(), dt);
         const float speed = movementData->speed - 1.0f;
         transform().SetPosition(transform().position() + direction * (speed * dt));
         if (engine::Rigidbody* body = rb.get()) body->SetVelocity(engine::Vector3::zero());
@@ -320,48 +310,17 @@ void AiMovement::Walk() {
     }
 }
 
-// ---- floor ray --------------------------------------------------------------------------------
+// ---- body ---------------------------------------------------------------------------------------
 
-void AiMovement::WaitAndShootRay() {
-    Invoke("WaitAndShootRay", kRayInterval, [this] { WaitAndShootRay(); });
-    ShootRaycast();
+void AiMovement::SeeFloor(const engine::SceneObject& o) {
+    CharacterBody::SeeFloor(o);
+    if (o.CompareTag("IslandE2")) floorType = FloorType::Enemy2;
+    if (o.CompareTag("IslandE3")) floorType = FloorType::Enemy3;
 }
-
-void AiMovement::ShootRaycast() {
-    bool fell = false;
-    const engine::SceneObject* o = characters::ProbeFloor(*this, targetLayer, kRayLength, down, kMissesBeforeFall, misses_, fell);
-    if (o) {
-        if (o->CompareTag("IslandEnemy")) floorType = FloorType::Enemy;
-        if (o->CompareTag("IslandPlayer")) floorType = FloorType::Player;
-        if (o->CompareTag("IslandE2")) floorType = FloorType::Enemy2;
-        if (o->CompareTag("IslandE3")) floorType = FloorType::Enemy3;
-    }
-    if (fell) FallIntoWater();
-}
-
-void AiMovement::FallIntoWater() {
-    characters::ReleaseBody(*rb);
-    DropToWater(false);
-    respawnController->DownToWater();
-}
-
-// ---- knock-down, water, get-up ----------------------------------------------------------------
-
-void AiMovement::ResetMovement() { characters::StopBody(rb.get()); }
 
 void AiMovement::Drop(engine::Vector3, bool getup) {
-    if (down) return;
-    down = true;
-    engine::Rigidbody& body = *rb;
-    body.SetAngularVelocity(engine::Vector3::zero());
-    body.SetVelocity(engine::Vector3::zero());
-    backPack->DropCollectables();
-    _ragdollControl->OpenPhysics();
-    _animationController->OpenPhysics();
-    if (getup) {
-        if (engine::ParticleSystem* fx = StunFX.get()) fx->Play();
-        Invoke("GetUp", kGetUpDelay, [this] { GetUp(); });
-    }
+    if (!KnockDown()) return;
+    if (getup) Stun(kGetUpDelay);
     NewBrickTarget();
     donethrow = true;
     movingState = MovingState::Collecting;
@@ -371,20 +330,7 @@ void AiMovement::Drop(engine::Vector3, bool getup) {
 void AiMovement::DropToWater(bool getup) {
     if (down) return;
     donethrow = true;
-    engine::Rigidbody& body = *rb;
-    body.SetAngularVelocity(engine::Vector3::zero());
-    body.SetVelocity(engine::Vector3::zero());
-    down = true;
-    backPack->DropCollectables();
-    _animationController->OpenPhysics();
-    _ragdollControl->OpenPhysics();
-    const int r = engine::Random::Range(10, 13);
-    const float s = floorType == FloorType::Enemy ? -1.0f : 1.0f;
-    body.AddForce(engine::Vector3::forward() * (static_cast<float>(r) * s), engine::ForceMode::Impulse);
-    if (getup) {
-        if (engine::ParticleSystem* fx = StunFX.get()) fx->Play();
-        Invoke("GetUp", kGetUpDelay, [this] { GetUp(); });
-    }
+    CharacterBody::DropToWater(getup);
     movingState = MovingState::Collecting;
     StopCheck();
     SetRandomBridge();
@@ -397,41 +343,19 @@ void AiMovement::DropToWater(bool getup) {
 void AiMovement::GetUp() {
     movingState = MovingState::Collecting;
     RestartCheck();
-    engine::Rigidbody& body = *rb;
-    body.SetAngularVelocity(engine::Vector3::zero());
-    body.SetVelocity(engine::Vector3::zero());
-    Tandrix::Utility::Delayer::Delay(
-        kStandDelay,
-        [this] {
-            down = false;
-            _ragdollControl->ClosePhysics();
-            _animationController->ClosePhysics();
-        },
-        this);
-    body.SetConstraints(engine::RigidbodyConstraints::FreezePositionY);
+    CharacterBody::GetUp();
+}
+
+void AiMovement::Stood() {
+    // A computer character puts its limbs back once more when it stands.
     _ragdollControl->ClosePhysics();
     _animationController->ClosePhysics();
-    body.SetConstraints(engine::RigidbodyConstraints::FreezeRotation | engine::RigidbodyConstraints::FreezePositionY);
-    engine::Tween::MoveY(transform(), kStandHeight, 0.2f);
 }
 
 // ---- contacts ---------------------------------------------------------------------------------
 
 void AiMovement::OnTriggerStay(engine::Collider& other) {
     if (other.CompareTag("BridgeArea")) _directionControl->SameDirection();
-}
-
-void AiMovement::OnCollisionStay(const engine::Collision& collision) {
-    engine::Collider* step = collision.collider.get();
-    if (!step || !step->CompareTag("Bridge")) return;
-    BrickPlacer* p = step->GetComponentInParent<BrickPlacer>();
-    if (!p) return;
-    if (p->CanPlaceBrick(charactertype, enemyType)) p->AddBrick(backPack->GetBrickFromStash(), charactertype, enemyType);
-    const bool shouldIgnore =
-        (p->currentType == charactertype && p->currentEnemy == enemyType) || _directionControl->samedir;
-    engine::Collider* own = GetComponent<engine::Collider>();
-    CollisionIgnore* ignore = step->GetComponentInParent<CollisionIgnore>();
-    if (own && ignore) ignore->SetCollisionIgnore(*own, *step, shouldIgnore, charactertype);
 }
 
 void AiMovement::OnCollisionEnter(const engine::Collision& collision) {

@@ -11,24 +11,15 @@
 
 #include <cstdint>
 
-#include "arena/ArenaCharacter.h"
-#include "arena/ArenaEnums.h"
-#include "arena/BackpackController.h"
 #include "arena/BridgeControl.h"
 #include "arena/CollectableSpawner.h"
-#include "arena/DirectionControl.h"
-#include "characters/AnimationController.h"
-#include "characters/PlayerScriptable.h"
-#include "characters/RagdollControl.h"
-#include "characters/RespawnController.h"
-#include "engine/anim/ParticleSystem.h"
+#include "characters/CharacterBody.h"
 #include "engine/core/Routine.h"
 #include "engine/physics/Collision.h"
-#include "engine/physics/Rigidbody.h"
 #include "framework/events/EventArgs.h"
 #include "framework/utility/QXMonoBehaviour.h"
 
-class AiMovement : public Tandrix::Utility::QXMonoBehaviour, public ArenaCharacter {
+class AiMovement : public Tandrix::Utility::QXMonoBehaviour, public CharacterBody {
 public:
     using EventArgs = Tandrix::Managers::Events::EventArgs;
 
@@ -37,40 +28,25 @@ public:
     static constexpr float kCheckInterval = 0.06f;
     static constexpr float kGetUpDelay = 1.0f;
     static constexpr float kStandDelay = 0.6f;
-    static constexpr float kStandHeight = 0.14f;
-    static constexpr float kRayInterval = 0.1f;
-    static constexpr float kRayLength = 10.0f;
-    static constexpr int kMissesBeforeFall = 5;
     // A leg that brings the character less than kStuckDistance closer in this long is given up.
     static constexpr float kStuckSeconds = 3.0f;
     static constexpr float kStuckDistance = 0.3f;
     // How long a character without a usable bridge collects before it asks again.
     static constexpr float kBridgeRetry = 1.0f;
 
-    UnitType charactertype = UnitType::Enemy;
     EnemyType enemyType = EnemyType::Enemy1;
-    engine::Ref<PlayerScriptable> movementData;
-    engine::Ref<engine::Rigidbody> rb;
-    engine::Ref<AnimationController> _animationController;
-    engine::Ref<RagdollControl> _ragdollControl;
-    engine::Ref<BackpackController> backPack;
-    engine::Ref<RespawnController> respawnController;
-    bool down = false;
-    bool run = false;
-    engine::LayerMask targetLayer;
-    engine::Ref<engine::ParticleSystem> StunFX;
     engine::Ref<CollectableSpawner> _collectableSpawner;
     engine::Ref<engine::Transform> postoGO;
-    bool started = false;
-    FloorType floorType = FloorType::None;
     MovingState movingState = MovingState::Collecting;
-    engine::Ref<DirectionControl> _directionControl;
     bool donethrow = false;
     int32_t selectedBridge = 0;
-    float bonusSpeed = 0;
     bool multiisland = false;
     engine::Ref<BridgeControl> activeBridge;
+    // The level has started (the field, not the behaviour's first-frame flag).
+    using CharacterBody::started;
     bool arrived = false;
+
+    AiMovement() : CharacterBody(*this, UnitType::Enemy, {kGetUpDelay, kGetUpDelay, kStandDelay}) {}
 
     void Reflect(engine::FieldVisitor& v) override;
     void OnSceneLoadComplete() override;
@@ -78,17 +54,15 @@ public:
     void Update() override;
     void OnDisable() override;
     void OnTriggerStay(engine::Collider& other) override;
-    void OnCollisionStay(const engine::Collision& collision) override;
     void OnCollisionEnter(const engine::Collision& collision) override;
 
     // ArenaCharacter. dir is not used: a computer character gets no push.
     void Drop(engine::Vector3 dir, bool getup) override;
-    void ResetMovement() override;
     BridgeControl* ActiveBridge() const override { return activeBridge.get(); }
-    bool IsRunning() const override { return run; }
 
-    void DropToWater(bool getup);
-    void GetUp();
+    // CharacterBody: a fall or a get-up also sends the character back to collecting.
+    void DropToWater(bool getup) override;
+    void GetUp() override;
 
     void CastleCrashed(EventArgs* args);
     void Win(EventArgs* args);
@@ -99,8 +73,6 @@ public:
     // Chooses a bridge; false when none can be resolved (no bridges listed, none for this team).
     bool SetRandomBridge();
     bool InEnemyArea() const;
-    void ShootRaycast();
-    void WaitAndShootRay();
     engine::Routine CheckBackpack();
     void RestartCheck();
     void StopCheck();
@@ -112,7 +84,9 @@ public:
     engine::Transform* BridgeExit() const;
     engine::Transform* TowerPoint() const;
 
-    float headingVelocity() const { return headingVelocity_; }
+protected:
+    void SeeFloor(const engine::SceneObject& floor) override;
+    void Stood() override;
 
 private:
     const BridgeControl::TypeGate* Gate() const;
@@ -122,14 +96,10 @@ private:
     void Arrive();
     void Walk();
     void WatchProgress(float distance);
-    void FallIntoWater();
     void SetAnim(AnimationType t);
 
     engine::Coroutine check_;
     bool checking_ = false;
-    float headingVelocity_ = 0;
-    bool headingSeeded_ = false;
-    int misses_ = 0;
     float legTimer_ = 0;
     float legBest_ = 0;
     const engine::Transform* legTarget_ = nullptr;

@@ -2,17 +2,11 @@
 
 #include "arena/AreaControl.h"
 #include "arena/ArenaServices.h"
-#include "arena/BrickPlacer.h"
-#include "arena/CollisionIgnore.h"
-#include "characters/FloorRay.h"
 #include "characters/LevelLinks.h"
 #include "characters/Steering.h"
 #include "economy/CurrencyDropManager.h"
-#include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
-#include "engine/physics/Physics.h"
-#include "engine/tween/Tween.h"
 #include "framework/events/EventHandler.h"
 #include "framework/events/EventRunner.h"
 #include "framework/managers/MainManager.h"
@@ -23,19 +17,6 @@ using Tandrix::Managers::Events::EventHandler;
 using Tandrix::Managers::Events::EventRunner;
 using Tandrix::Managers::Events::EventTypes;
 using Tandrix::Managers::Events::IntArgs;
-
-namespace {
-
-// The solid collider of a bridge step (the one collisions are switched on), else the one touched.
-// Runs every step the player stands on a bridge: walks the components without building a list.
-engine::Collider& StepCollider(engine::Collider& touched) {
-    for (auto& comp : touched.sceneObject().components())
-        if (auto* c = dynamic_cast<engine::Collider*>(comp.get()); c && !c->destroyRequested() && !c->isTrigger())
-            return *c;
-    return touched;
-}
-
-}  // namespace
 
 void PlayerMovement::Reflect(engine::FieldVisitor& v) {
     v.Field("charactertype", charactertype);
@@ -72,15 +53,12 @@ void PlayerMovement::Start() {
     if (!joystick) joystick = characters::GamePanelJoystick();
     // Made before the bus existed (tests, a boot without the root manager): register now.
     RegisterHandlers();
-    Invoke("WaitAndShootRay", kRayInterval, [this] { WaitAndShootRay(); });
+    StartFloorRay();
     bonusSpeed = static_cast<float>(characters::StoredLevel()) * 0.1f;
 }
 
 void PlayerMovement::Update() {
-    if (!headingSeeded_) {
-        headingSeeded_ = true;
-        headingVelocity_ = movementData ? movementData->rotationSpeed : 0.0f;
-    }
+    SeedHeading();
     engine::Vector2 stick = joystick ? joystick->Direction() : engine::Vector2{};
     engine::Vector3 direction = engine::Vector3(stick.x, 0, stick.y).normalized();
     if (direction.magnitude() >= 0.1f) {
@@ -92,7 +70,7 @@ void PlayerMovement::Update() {
             run = true;
             const float dt = engine::Time::deltaTime();
             const float heading = characters::HeadingOf(direction);
-            characters::TurnTowards(transform(), heading, headingVelocity_, dt);
+            characters::TurnTowards(transform(), heading, CharacterBody::heading(), dt);
             const PlayerScriptable& data = *movementData;
             engine::Vector3 step = engine::Quaternion::Euler(0, heading, 0) * engine::Vector3::forward();
             transform().SetPosition(transform().position() + step * ((data.speed + bonusSpeed) * dt));
@@ -110,76 +88,12 @@ void PlayerMovement::Update() {
     run = false;
 }
 
-void PlayerMovement::WaitAndShootRay() {
-    // Scheduled first, so that a failing ray does not end the repetition.
-    Invoke("WaitAndShootRay", kRayInterval, [this] { WaitAndShootRay(); });
-    ShootRaycast();
-}
-
-void PlayerMovement::ShootRaycast() {
-    bool fell = false;
-    const engine::SceneObject* o = characters::ProbeFloor(*this, targetLayer, kRayLength, down, kMissesBeforeFall, misses_, fell);
-    if (o) {
-        if (o->CompareTag("IslandEnemy")) floorType = FloorType::Enemy;
-        if (o->CompareTag("IslandPlayer")) floorType = FloorType::Player;
-    }
-    if (fell) FallIntoWater();
-}
-
-void PlayerMovement::FallIntoWater() {
-    characters::ReleaseBody(*rb);
-    DropToWater(false);
-    respawnController->DownToWater();
-}
-
-void PlayerMovement::ResetMovement() { characters::StopBody(rb.get()); }
-
 void PlayerMovement::Drop(engine::Vector3 dir, bool getup) {
-    if (down) return;
-    engine::Rigidbody& body = *rb;
-    body.SetAngularVelocity(engine::Vector3::zero());
-    body.SetVelocity(engine::Vector3::zero());
-    down = true;
-    backPack->DropCollectables();
-    _animationController->OpenPhysics();
-    _ragdollControl->OpenPhysics();
+    if (!KnockDown()) return;
     const int r1 = engine::Random::Range(10, 25);
     const int r2 = engine::Random::Range(-20, 21);
-    body.AddForce(dir * static_cast<float>(-r1) + transform().right() * static_cast<float>(r2), engine::ForceMode::Impulse);
-    if (getup) {
-        if (engine::ParticleSystem* fx = StunFX.get()) fx->Play();
-        Invoke("GetUp", kGetUpDelay, [this] { GetUp(); });
-    }
-}
-
-void PlayerMovement::DropToWater(bool getup) {
-    if (down) return;
-    engine::Rigidbody& body = *rb;
-    body.SetAngularVelocity(engine::Vector3::zero());
-    body.SetVelocity(engine::Vector3::zero());
-    down = true;
-    backPack->DropCollectables();
-    _animationController->OpenPhysics();
-    _ragdollControl->OpenPhysics();
-    const int r = engine::Random::Range(10, 13);
-    const float s = floorType == FloorType::Enemy ? -1.0f : 1.0f;
-    body.AddForce(engine::Vector3::forward() * (static_cast<float>(r) * s), engine::ForceMode::Impulse);
-    if (getup) {
-        if (engine::ParticleSystem* fx = StunFX.get()) fx->Play();
-        Invoke("GetUp", kWaterGetUpDelay, [this] { GetUp(); });
-    }
-}
-
-void PlayerMovement::GetUp() {
-    engine::Rigidbody& body = *rb;
-    body.SetAngularVelocity(engine::Vector3::zero());
-    body.SetVelocity(engine::Vector3::zero());
-    Tandrix::Utility::Delayer::Delay(kStandDelay, [this] { down = false; }, this);
-    body.SetConstraints(engine::RigidbodyConstraints::FreezePositionY);
-    _ragdollControl->ClosePhysics();
-    _animationController->ClosePhysics();
-    body.SetConstraints(engine::RigidbodyConstraints::FreezeRotation | engine::RigidbodyConstraints::FreezePositionY);
-    engine::Tween::MoveY(transform(), kStandHeight, 0.2f);
+    rb->AddForce(dir * static_cast<float>(-r1) + transform().right() * static_cast<float>(r2), engine::ForceMode::Impulse);
+    if (getup) Stun(kGetUpDelay);
 }
 
 void PlayerMovement::SetZoomX(float x) {
@@ -203,20 +117,8 @@ void PlayerMovement::OnTriggerExit(engine::Collider& other) {
 }
 
 void PlayerMovement::OnTriggerStay(engine::Collider& other) {
-    if (other.CompareTag("BridgeArea")) {
-        _directionControl->SameDirection();
-        return;
-    }
-    if (!other.CompareTag("Bridge")) return;
-    BrickPlacer* p = other.GetComponentInParent<BrickPlacer>();
-    if (!p) return;
-    if (p->CanPlaceBrick(charactertype, EnemyType::None))
-        p->AddBrick(backPack->GetBrickFromStash(), charactertype, EnemyType::None);
-    const bool shouldIgnore =
-        (p->currentType == charactertype && p->currentEnemy == EnemyType::None) || _directionControl->samedir;
-    engine::Collider* own = GetComponent<engine::Collider>();
-    CollisionIgnore* ignore = other.GetComponentInParent<CollisionIgnore>();
-    if (own && ignore) ignore->SetCollisionIgnore(*own, StepCollider(other), shouldIgnore, charactertype);
+    // The bridge steps themselves are the backpack's business.
+    if (other.CompareTag("BridgeArea")) _directionControl->SameDirection();
 }
 
 void PlayerMovement::OnCollisionEnter(const engine::Collision& collision) {

@@ -1,7 +1,6 @@
 #include "characters/RespawnController.h"
 
-#include "characters/AiMovement.h"
-#include "characters/PlayerMovement.h"
+#include "characters/CharacterBody.h"
 #include "engine/core/Log.h"
 
 void RespawnController::Reflect(engine::FieldVisitor& v) {
@@ -26,10 +25,7 @@ void RespawnController::GetToPlatform() {
         }
         transform().SetPosition(startPosition_);
     }
-    if (currentType == UnitType::Player) {
-        if (auto* p = GetComponent<PlayerMovement>()) p->GetUp();
-    } else {
-        if (auto* ai = GetComponent<AiMovement>()) ai->GetUp();
-    }
+    // Whoever steers the character, its body stands up.
+    if (auto* body = GetComponent<CharacterBody>()) body->GetUp();
     if (engine::ParticleSystem* fx = glowFX.get()) fx->Play();
 }

@@ -12,7 +12,7 @@ public:
 
     engine::Ref<engine::Transform> SpawnPos;
     engine::Ref<engine::ParticleSystem> glowFX;
-    UnitType currentType = UnitType::Player;
+    UnitType currentType = UnitType::Player;  // the team; the body stands up whichever mover steers it
 
     void Reflect(engine::FieldVisitor& v) override;
     void Awake() override;

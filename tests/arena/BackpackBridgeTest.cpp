@@ -3,6 +3,10 @@
 #include "arena/BrickPlacer.h"
 #include "arena/BridgeControl.h"
 #include "arena/CollectableHolder.h"
+#include "arena/CollisionIgnore.h"
+#include "arena/DirectionControl.h"
+#include "engine/physics/Collision.h"
+#include "engine/physics/Physics.h"
 #include "framework/events/EventRunner.h"
 
 using namespace Tandrix::Managers;
@@ -176,6 +180,29 @@ TEST_F(BackpackTest, WinExplodesAndClearsTheStackAndIdsAreUnique) {
     EXPECT_TRUE(player.pack->donematch);
 }
 
+TEST_F(BackpackTest, TakingABrickStopsOnlyThisBackpacksFlights) {
+    Actor a = MakeActor("AI", UnitType::Enemy, EnemyType::Enemy1);
+    Actor b = MakeActor("AI", UnitType::Enemy, EnemyType::Enemy2);
+    Frames(1);
+    // Flights are held by handle: even a shared id does not tie the two stacks together.
+    b.pack->id = a.pack->id;
+    a.pack->AddBricks();
+    a.pack->AddBricks();
+    b.pack->AddBricks();
+    EXPECT_EQ(a.pack->FlightsUnderWay(), 2);
+    EXPECT_EQ(b.pack->FlightsUnderWay(), 1);
+    Seconds(0.1f);
+    CollectableController* taken = a.pack->GetBrickFromStash();
+    ASSERT_NE(taken, nullptr);
+    EXPECT_EQ(a.pack->FlightsUnderWay(), 0);
+    EXPECT_EQ(b.pack->FlightsUnderWay(), 1);
+    const engine::Vector3 stopped = a.pack->collectedObjects[0]->transform().localPosition();
+    Seconds(0.5f);
+    EXPECT_EQ(a.pack->collectedObjects[0]->transform().localPosition(), stopped) << "stopped where it was";
+    EXPECT_NEAR(b.pack->collectedObjects[0]->transform().localPosition().y, 0.2f, 1e-3) << "landed on the stack";
+    EXPECT_EQ(b.pack->FlightsUnderWay(), 0);
+}
+
 class BridgeTest : public BackpackTest {
 protected:
     BrickPlacer* Step(int slots) {
@@ -246,3 +273,56 @@ TEST_F(BridgeTest, PolesShowEachSidesShare) {
 }
 
 }  // namespace
+
+// A step as the levels build it: slots, a trigger tagged "Bridge" and a solid collider on the same
+// object, the switch of collisions beside them.
+TEST_F(BridgeTest, BackpacksLayOnStepsThePlayerByTriggerTheOthersByContact) {
+    BrickPlacer* step = Step(2);
+    engine::BoxCollider* trigger = Box(&step->sceneObject(), true, "Bridge");
+    auto* solid = step->sceneObject().AddComponent<engine::BoxCollider>();
+    step->sceneObject().AddComponent<CollisionIgnore>();
+    auto actor = [&](const std::string& tag, UnitType u, EnemyType e) {
+        Actor a = MakeActor(tag, u, e);
+        a.pack->sceneObject().AddComponent<engine::BoxCollider>();
+        a.pack->sceneObject().AddComponent<DirectionControl>()->charactertype = u;
+        Fill(a.pack, 3);
+        return a;
+    };
+    Actor player = actor("Player", UnitType::Player, EnemyType::None);
+    Actor enemy = actor("AI", UnitType::Enemy, EnemyType::Enemy1);
+    Actor bare = MakeActor("AI", UnitType::Enemy, EnemyType::Enemy1);  // no direction: not a character
+    Fill(bare.pack, 1);
+    Frames(1);
+    engine::Collider& playerBody = *player.pack->GetComponent<engine::Collider>();
+    engine::Collider& enemyBody = *enemy.pack->GetComponent<engine::Collider>();
+    engine::Collision touch;
+    touch.collider = solid;
+
+    // The player's character lays while it stays in the trigger, not on contact.
+    player.pack->OnCollisionStay(touch);
+    EXPECT_EQ(player.pack->NumberOfBrick(), 3);
+    player.pack->OnTriggerStay(*trigger);
+    EXPECT_EQ(player.pack->NumberOfBrick(), 2);
+    EXPECT_EQ(step->currentType, UnitType::None);
+    EXPECT_FALSE(engine::Physics::GetIgnoreCollision(playerBody, *solid)) << "half a step does not let it through";
+    player.pack->OnTriggerStay(*trigger);
+    EXPECT_EQ(step->currentType, UnitType::Player);
+    EXPECT_TRUE(engine::Physics::GetIgnoreCollision(playerBody, *solid)) << "the step it just filled lets it through";
+    player.pack->OnTriggerStay(*trigger);
+    EXPECT_EQ(player.pack->NumberOfBrick(), 1) << "a full own step takes no more";
+
+    // A computer character lays on contact with the solid step, not from the trigger.
+    enemy.pack->OnTriggerStay(*trigger);
+    EXPECT_EQ(enemy.pack->NumberOfBrick(), 3);
+    enemy.pack->OnCollisionStay(touch);
+    EXPECT_EQ(enemy.pack->NumberOfBrick(), 2);
+    EXPECT_EQ(step->currentType, UnitType::None) << "a foreign brick takes the step from its owner";
+    EXPECT_FALSE(engine::Physics::GetIgnoreCollision(enemyBody, *solid));
+    enemy.pack->OnCollisionStay(touch);
+    EXPECT_EQ(step->currentType, UnitType::Enemy);
+    EXPECT_EQ(step->currentEnemy, EnemyType::Enemy1);
+    EXPECT_TRUE(engine::Physics::GetIgnoreCollision(enemyBody, *solid));
+
+    bare.pack->OnCollisionStay(touch);
+    EXPECT_EQ(bare.pack->NumberOfBrick(), 1);
+}
