@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 
 #include "app/DebugHud.h"
@@ -22,6 +23,14 @@
 
 namespace app {
 namespace {
+
+// The folder of the running executable, so an installed or unpacked game finds its data from
+// wherever it is started.
+std::string ExecutableFolder() {
+    std::error_code ec;
+    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string() : exe.parent_path().string();
+}
 
 bool HasDisplay() {
     const char* x = std::getenv("DISPLAY");
@@ -98,8 +107,30 @@ void OnWindowFocusLost() {
     if (SettingsPanel* p = FindSettings(); p && !SettingsShown(*p)) p->Open();
 }
 
+engine::Content::RootFound FindContent(const Options& options) {
+    engine::Content::RootSearch search;
+    search.commandLine = options.content;
+    if (const char* env = std::getenv("BRICK_ISLES_CONTENT")) search.environment = env;
+    search.executableFolder = ExecutableFolder();
+    search.developerFallback = options.developerContent;
+    return engine::Content::FindRoot(search);
+}
+
 int RunGame(const Options& options) {
     if (!options.profile.empty()) engine::Profile::SetFolder(options.profile);
+    engine::Content::RootFound content = FindContent(options);
+    if (options.paths) {
+        // Players ask where their saves are; scripts read these two lines.
+        std::printf("content: %s\nprofile: %s\n", content.folder.empty() ? "(none)" : content.folder.c_str(),
+                    engine::Profile::Folder().c_str());
+        if (content.folder.empty()) std::fprintf(stderr, "brick-isles: %s\n", content.error.c_str());
+        return content.folder.empty() ? kExitContentError : kExitOk;
+    }
+    if (content.folder.empty()) {
+        std::fprintf(stderr, "brick-isles: %s\n", content.error.c_str());
+        return kExitContentError;
+    }
+    engine::Content::SetRoot(content.folder);
     RegisterAllTypes();
 
     engine::World world;

@@ -2,6 +2,8 @@
 
 #include "app/Options.h"
 
+#include "engine/content/Content.h"
+
 namespace app {
 
 // Exit codes of the executable.
@@ -13,6 +15,9 @@ enum ExitCode : int {
     kExitIncomplete = 4,    // headless: fewer levels were played than asked for
 };
 
+// Where this run's content is: --content, BRICK_ISLES_CONTENT, beside the executable, then (in a
+// developer build, unless --no-dev-content) the source tree.
+engine::Content::RootFound FindContent(const Options& options);
 // Boots the manager scene and plays; returns the process exit code.
 int RunGame(const Options& options);
 

@@ -6,14 +6,19 @@
 namespace app {
 namespace {
 
+constexpr int kMinWidth = 320, kMinHeight = 240, kMaxSide = 16384;
+
 template <class T>
 bool ParseNumber(const std::string& s, T& out) {
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
     return ec == std::errc() && p == s.data() + s.size();
 }
 
-const char* const kValueFlags[] = {"--frames", "--levels", "--seed", "--profile", "--trace", "--screenshot"};
-const char* const kPlainFlags[] = {"--help", "-h", "--version", "--headless", "--autopilot", "--debug", "--no-shadows"};
+const char* const kValueFlags[] = {"--frames", "--levels",  "--seed", "--profile",
+                                   "--trace",  "--screenshot", "--content", "--size"};
+const char* const kPlainFlags[] = {"--help",       "-h",       "--version",        "--headless",   "--autopilot",
+                                   "--debug",      "--no-shadows", "--paths",      "--no-dev-content", "--fullscreen",
+                                   "--windowed"};
 
 bool TakesValue(const std::string& a) {
     for (const char* f : kValueFlags)
@@ -27,11 +32,23 @@ bool KnownFlag(const std::string& a) {
     return TakesValue(a);
 }
 
+bool ParseSize(const std::string& s, int& w, int& h) {
+    size_t x = s.find_first_of("xX");
+    if (x == std::string::npos) return false;
+    int pw = 0, ph = 0;
+    if (!ParseNumber(s.substr(0, x), pw) || !ParseNumber(s.substr(x + 1), ph)) return false;
+    if (pw < kMinWidth || ph < kMinHeight || pw > kMaxSide || ph > kMaxSide) return false;
+    w = pw;
+    h = ph;
+    return true;
+}
+
 }  // namespace
 
 std::string UsageLine() {
     return "usage: brick-isles [--help] [--version] [--headless] [--frames N] [--levels N] [--seed S] "
-           "[--profile DIR] [--trace FILE] [--screenshot FILE] [--autopilot] [--debug] [--no-shadows]";
+           "[--profile DIR] [--content DIR] [--paths] [--trace FILE] [--screenshot FILE] [--autopilot] [--debug] "
+           "[--no-shadows] [--fullscreen | --windowed] [--size WxH]";
 }
 
 std::string HelpText() {
@@ -44,11 +61,18 @@ std::string HelpText() {
            "  --levels N         headless: play N levels (default 3)\n"
            "  --seed S           seed of the shared random generator (default 1)\n"
            "  --profile DIR      folder of the stored settings (default: the player's data folder)\n"
+           "  --content DIR      folder of the game's content (default: BRICK_ISLES_CONTENT, else the\n"
+           "                     installed data beside the executable)\n"
+           "  --paths            print the content and profile folders in use and exit\n"
+           "  --no-dev-content   never fall back to the source tree's content (developer builds)\n"
            "  --trace FILE       headless: write every raised event to FILE\n"
            "  --screenshot FILE  write a PNG of the last rendered frame\n"
            "  --autopilot        let the autopilot play in the player's seat\n"
            "  --debug            show the debug overlay\n"
-           "  --no-shadows       draw without shadows (faster on a software renderer)\n";
+           "  --no-shadows       draw without shadows (faster on a software renderer)\n"
+           "  --fullscreen       open fullscreen (F11 or Alt+Enter switches while playing)\n"
+           "  --windowed         open in a window\n"
+           "  --size WxH         window size in points, e.g. 1600x900 (from 320x240)\n";
 }
 
 ParseResult ParseArgs(const std::vector<std::string>& args) {
@@ -88,6 +112,22 @@ ParseResult ParseArgs(const std::vector<std::string>& args) {
             o.debugOverlay = true;
         } else if (a == "--no-shadows") {
             o.shadows = false;
+        } else if (a == "--paths") {
+            o.paths = true;
+        } else if (a == "--no-dev-content") {
+            o.developerContent = false;
+        } else if (a == "--fullscreen" || a == "--windowed") {
+            bool full = a == "--fullscreen";
+            if (o.fullscreen && *o.fullscreen != full) return {std::nullopt, "--fullscreen and --windowed exclude each other"};
+            o.fullscreen = full;
+        } else if (a == "--content") {
+            if (!(err = need(i, a, o.content)).empty()) return {std::nullopt, err};
+        } else if (a == "--size") {
+            if (!(err = need(i, a, value)).empty()) return {std::nullopt, err};
+            if (!ParseSize(value, o.width, o.height))
+                return {std::nullopt, "--size takes WIDTHxHEIGHT from " + std::to_string(kMinWidth) + "x" +
+                                          std::to_string(kMinHeight) + " to " + std::to_string(kMaxSide) + "x" +
+                                          std::to_string(kMaxSide) + ", like 1600x900, not '" + value + "'"};
         } else if (a == "--frames" || a == "--levels") {
             if (!(err = need(i, a, value)).empty()) return {std::nullopt, err};
             int n = 0;

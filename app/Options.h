@@ -21,6 +21,12 @@ struct Options {
     bool autopilot = false;
     bool debugOverlay = false;
     bool shadows = true;
+    bool paths = false;            // print the content and profile folders and exit
+    std::string content;           // content folder ("" : looked up, see engine::Content::FindRoot)
+    bool developerContent = true;  // false: never fall back to the source tree's content
+    // Window: unset keeps what the player last had (stored), else the defaults.
+    std::optional<bool> fullscreen;
+    int width = 0, height = 0;  // --size WxH in window points; 0: not given
 };
 
 struct ParseResult {

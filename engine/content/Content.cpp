@@ -28,9 +28,82 @@ namespace Content {
 namespace fs = std::filesystem;
 
 namespace {
+#ifdef BRICK_SOURCE_DIR
+constexpr const char* kDeveloperRoot = BRICK_SOURCE_DIR "/content";
+#else
+constexpr const char* kDeveloperRoot = "";
+#endif
+
 std::string& RootStorage() {
-    static std::string root = BRICK_SOURCE_DIR "/content";
+    static std::string root = kDeveloperRoot;
     return root;
+}
+
+// The lexical half of NormalizePath: "" on success, else why the path is refused.
+std::string Tidy(const std::string& path, std::string& out) {
+    if (path.empty()) return "the path is empty";
+    if (path.find('\0') != std::string::npos) return "the path contains a NUL character";
+    if (path.front() == '/' || path.front() == '\\' || (path.size() > 1 && path[1] == ':'))
+        return "absolute paths are not allowed; give a path relative to the content root";
+    out.clear();
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find_first_of("/\\", start);
+        if (end == std::string::npos) end = path.size();
+        std::string part = path.substr(start, end - start);
+        if (part == "..") return "\"..\" would leave the content root";
+        if (!part.empty() && part != ".") {
+            if (!out.empty()) out += '/';
+            out += part;
+        }
+        start = end + 1;
+    }
+    if (out.empty()) return "the path names no file";
+    return {};
+}
+
+std::string ReadFile(const std::string& full, const std::string& norm) {
+    std::error_code ec;
+    if (!fs::is_regular_file(full, ec)) throw ContentError(norm, "", "", "file not found under the content root " + Root());
+    std::ifstream in(full, std::ios::binary);
+    if (!in) throw ContentError(norm, "", "", "cannot open the file");
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    if (in.bad()) throw ContentError(norm, "", "", "cannot read the file");
+    return ss.str();
+}
+
+// The scene paths of a build list's text; `normalize` checks each one.
+std::vector<std::string> ParseBuildList(const std::string& file, const std::string& text,
+                                        std::string (*normalize)(const std::string&)) {
+    detail::Json doc = detail::ParseJson(file, text);
+    if (!doc.is_object()) throw ContentError(file, "", "", "expected a JSON object {\"scenes\": [...]}");
+    std::vector<std::string> out;
+    for (auto& [key, value] : doc.items()) {
+        if (key != "scenes") throw ContentError(file, "", key, "unknown key");
+        if (!value.is_array()) throw ContentError(file, "", "scenes", "expected an array of scene paths");
+        for (size_t i = 0; i < value.size(); ++i) {
+            if (!value[i].is_string())
+                throw ContentError(file, "", "scenes[" + std::to_string(i) + "]", "expected a scene path string");
+            std::string p = value[i].get<std::string>();
+            try {
+                out.push_back(normalize(p));
+            } catch (const ContentError& e) {
+                throw ContentError(file, "", "scenes[" + std::to_string(i) + "]", e.problem());
+            }
+        }
+    }
+    return out;
+}
+
+std::string Absolute(const std::string& folder) {
+    std::error_code ec;
+    fs::path p = fs::absolute(fs::path(folder), ec);
+    if (ec) p = folder;
+    p = p.lexically_normal();
+    std::string s = p.string();
+    while (s.size() > 1 && s.back() == '/') s.pop_back();
+    return s;
 }
 }  // namespace
 
@@ -42,25 +115,9 @@ void SetRoot(std::string directory) {
 const std::string& Root() { return RootStorage(); }
 
 std::string NormalizePath(const std::string& path) {
-    auto fail = [&](const char* why) { throw ContentError(path, "", "", std::string("bad content path: ") + why); };
-    if (path.empty()) fail("the path is empty");
-    if (path.find('\0') != std::string::npos) fail("the path contains a NUL character");
-    if (path.front() == '/' || path.front() == '\\' || (path.size() > 1 && path[1] == ':'))
-        fail("absolute paths are not allowed; give a path relative to the content root");
+    auto fail = [&](const std::string& why) { throw ContentError(path, "", "", "bad content path: " + why); };
     std::string out;
-    size_t start = 0;
-    while (start <= path.size()) {
-        size_t end = path.find_first_of("/\\", start);
-        if (end == std::string::npos) end = path.size();
-        std::string part = path.substr(start, end - start);
-        if (part == "..") fail("\"..\" would leave the content root");
-        if (!part.empty() && part != ".") {
-            if (!out.empty()) out += '/';
-            out += part;
-        }
-        start = end + 1;
-    }
-    if (out.empty()) fail("the path names no file");
+    if (std::string why = Tidy(path, out); !why.empty()) fail(why);
     // A link inside the root may still point outside it.
     std::error_code ec;
     fs::path root = fs::weakly_canonical(fs::path(Root()), ec);
@@ -81,15 +138,7 @@ bool Exists(const std::string& path) {
 
 std::string ReadText(const std::string& path) {
     std::string norm = NormalizePath(path);
-    std::string full = Root() + "/" + norm;
-    std::error_code ec;
-    if (!fs::is_regular_file(full, ec)) throw ContentError(norm, "", "", "file not found under the content root " + Root());
-    std::ifstream in(full, std::ios::binary);
-    if (!in) throw ContentError(norm, "", "", "cannot open the file");
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) throw ContentError(norm, "", "", "cannot read the file");
-    return ss.str();
+    return ReadFile(Root() + "/" + norm, norm);
 }
 
 std::string SceneNameFromPath(const std::string& path) {
@@ -102,24 +151,57 @@ std::string SceneNameFromPath(const std::string& path) {
 std::vector<std::string> ReadBuildList() {
     const std::string file = "build.json";
     if (!Exists(file)) return {};
-    detail::Json doc = detail::ParseJson(file, ReadText(file));
-    if (!doc.is_object()) throw ContentError(file, "", "", "expected a JSON object {\"scenes\": [...]}");
-    std::vector<std::string> out;
-    for (auto& [key, value] : doc.items()) {
-        if (key != "scenes") throw ContentError(file, "", key, "unknown key");
-        if (!value.is_array()) throw ContentError(file, "", "scenes", "expected an array of scene paths");
-        for (size_t i = 0; i < value.size(); ++i) {
-            if (!value[i].is_string())
-                throw ContentError(file, "", "scenes[" + std::to_string(i) + "]", "expected a scene path string");
-            std::string p = value[i].get<std::string>();
-            try {
-                out.push_back(NormalizePath(p));
-            } catch (const ContentError& e) {
-                throw ContentError(file, "", "scenes[" + std::to_string(i) + "]", e.problem());
-            }
-        }
+    return ParseBuildList(file, ReadText(file), [](const std::string& p) { return NormalizePath(p); });
+}
+
+bool HasDeveloperRoot() { return kDeveloperRoot[0] != '\0'; }
+
+std::vector<RootCandidate> RootCandidates(const RootSearch& search) {
+    if (!search.commandLine.empty()) return {{Absolute(search.commandLine), "--content"}};
+    std::vector<RootCandidate> out;
+    if (!search.environment.empty()) out.push_back({Absolute(search.environment), "BRICK_ISLES_CONTENT"});
+    if (!search.executableFolder.empty()) {
+        fs::path exe(search.executableFolder);
+        out.push_back({Absolute((exe / ".." / "share" / "brick-isles" / "content").string()), "installed data"});
+        out.push_back({Absolute((exe / "content").string()), "beside the executable"});
     }
+    if (search.developerFallback && HasDeveloperRoot()) out.push_back({Absolute(kDeveloperRoot), "source tree"});
     return out;
+}
+
+std::string CheckRoot(const std::string& folder) {
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) return "no such folder";
+    const std::string full = folder + "/build.json";
+    if (!fs::is_regular_file(full, ec)) return "no build.json";
+    try {
+        std::vector<std::string> scenes = ParseBuildList("build.json", ReadFile(full, "build.json"), [](const std::string& p) {
+            std::string out;
+            if (std::string why = Tidy(p, out); !why.empty()) throw ContentError(p, "", "", "bad content path: " + why);
+            return out;
+        });
+        if (scenes.empty()) return "build.json lists no scene";
+    } catch (const ContentError& e) {
+        return e.what();
+    }
+    return {};
+}
+
+RootFound FindRoot(const RootSearch& search) {
+    RootFound found;
+    std::string tried;
+    for (const RootCandidate& c : RootCandidates(search)) {
+        std::string why = CheckRoot(c.folder);
+        if (why.empty()) {
+            found.folder = c.folder;
+            found.origin = c.origin;
+            return found;
+        }
+        tried += (tried.empty() ? "" : "; ") + c.folder + " (" + c.origin + ": " + why + ")";
+    }
+    if (tried.empty()) tried = "no folder to try (give --content DIR or set BRICK_ISLES_CONTENT)";
+    found.error = "no game content found: tried " + tried;
+    return found;
 }
 
 }  // namespace Content

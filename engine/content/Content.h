@@ -44,9 +44,36 @@
 
 namespace engine::Content {
 
-// Default: the source tree's content folder.
+// Default: the source tree's content folder in a developer build, else none until set.
 void SetRoot(std::string directory);
 const std::string& Root();
+
+// ---- finding the content root the way an installed program finds its data ------------------
+// Looked for in this order: the folder given on the command line (when given, the only one
+// tried: the player asked for it); BRICK_ISLES_CONTENT; beside the executable
+// ("../share/brick-isles/content" for an installed tree, "content" for an unpacked archive);
+// last, in a developer build only, the source tree's content folder.
+struct RootSearch {
+    std::string commandLine;       // --content DIR ("" when not given)
+    std::string environment;       // BRICK_ISLES_CONTENT ("" when unset)
+    std::string executableFolder;  // folder of the running executable ("" when unknown)
+    bool developerFallback = true; // false: never the source tree, even in a developer build
+};
+struct RootCandidate {
+    std::string folder;  // absolute
+    std::string origin;  // "--content", "BRICK_ISLES_CONTENT", "installed data", ...
+};
+std::vector<RootCandidate> RootCandidates(const RootSearch& search);
+// "" when `folder` holds a readable, valid build.json listing at least one scene, else why not.
+std::string CheckRoot(const std::string& folder);
+struct RootFound {
+    std::string folder;  // "" when none was usable
+    std::string origin;
+    std::string error;   // one line naming every folder tried, when none was usable
+};
+RootFound FindRoot(const RootSearch& search);
+// Whether this build knows the source tree (developer builds).
+bool HasDeveloperRoot();
 
 // Checks and tidies a content path ("./a//b" -> "a/b"); throws ContentError for an empty path,
 // an absolute one, one with ".." or one that resolves outside the root through a link.

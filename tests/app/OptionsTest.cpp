@@ -37,6 +37,14 @@ TEST(OptionsTest, RejectsBadInputWithAMessageNamingIt) {
         {{"--headless=1"}, "--headless takes no value"},
         {{"--bogus=1"}, "--bogus=1"},
         {{"--frames=ten"}, "ten"},
+        {{"--content"}, "--content needs a value"},
+        {{"--content", ""}, "--content needs a value"},
+        {{"--size", "big"}, "'big'"},
+        {{"--size", "100x100"}, "from 320x240"},
+        {{"--size", "1600x"}, "'1600x'"},
+        {{"--size=1600x900x2"}, "'1600x900x2'"},
+        {{"--size", "1600x900x2"}, "'1600x900x2'"},
+        {{"--fullscreen", "--windowed"}, "exclude each other"},
     };
     for (const auto& c : cases) {
         auto r = ParseArgs(c.args);
@@ -52,4 +60,22 @@ TEST(OptionsTest, EqualsFormMeansTheSameAsASeparateValue) {
     EXPECT_EQ(r.options->profile, "/tmp/p=q") << "only the first '=' splits";
     EXPECT_EQ(r.options->seed, 9u);
     EXPECT_EQ(r.options->trace, "t=1.jsonl") << "a separate value is taken whole";
+}
+
+TEST(OptionsTest, WindowAndPathOptions) {
+    auto r = ParseArgs({"--size", "1600x900", "--fullscreen", "--content", "/opt/c", "--paths", "--no-dev-content"});
+    ASSERT_TRUE(r.options) << r.error;
+    EXPECT_EQ(r.options->width, 1600);
+    EXPECT_EQ(r.options->height, 900);
+    EXPECT_EQ(r.options->fullscreen, std::optional<bool>(true));
+    EXPECT_EQ(r.options->content, "/opt/c");
+    EXPECT_TRUE(r.options->paths);
+    EXPECT_FALSE(r.options->developerContent);
+
+    auto plain = ParseArgs({});
+    ASSERT_TRUE(plain.options);
+    EXPECT_FALSE(plain.options->fullscreen) << "unset keeps the stored choice";
+    EXPECT_EQ(plain.options->width, 0);
+    EXPECT_TRUE(plain.options->developerContent);
+    EXPECT_EQ(ParseArgs({"--windowed"}).options->fullscreen, std::optional<bool>(false));
 }
