@@ -3,7 +3,6 @@
 # whole test suite through CTest.
 set -euo pipefail
 cd "$(dirname "$0")"
-./scripts/install-deps.sh
 
 BUILD_DIR=build
 CMAKE_ARGS=()
@@ -17,10 +16,17 @@ if [ "${1:-}" = "--sanitize" ]; then
   shift
 fi
 JOBS=${JOBS:-$(nproc)}
+echo "test.sh: building into $BUILD_DIR/ and running the test suite with $JOBS jobs (JOBS=N to change)"
+./scripts/install-deps.sh
 GENERATOR=()
 command -v ninja >/dev/null && GENERATOR=(-G Ninja)
-[ -f "$BUILD_DIR/CMakeCache.txt" ] || cmake -S . -B "$BUILD_DIR" "${GENERATOR[@]}" "${CMAKE_ARGS[@]}" >/dev/null
+if [ ! -f "$BUILD_DIR/CMakeCache.txt" ]; then
+  echo "test.sh: configuring $BUILD_DIR/"
+  cmake -S . -B "$BUILD_DIR" "${GENERATOR[@]}" "${CMAKE_ARGS[@]}"
+fi
+echo "test.sh: building"
 cmake --build "$BUILD_DIR" -j "$JOBS"
+echo "test.sh: running the tests"
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

@@ -9,6 +9,7 @@ PACKAGES=(
   libsdl2-dev libbullet-dev libglm-dev nlohmann-json3-dev libstb-dev libepoxy-dev
   libegl-dev libgl1-mesa-dri libegl-mesa0 libgles-dev
   fonts-dejavu-core xvfb xauth
+  dpkg-dev file desktop-file-utils appstream
 )
 
 missing=()
