@@ -14,11 +14,11 @@ bool ParseNumber(const std::string& s, T& out) {
     return ec == std::errc() && p == s.data() + s.size();
 }
 
-const char* const kValueFlags[] = {"--frames", "--levels",  "--seed", "--profile",
+const char* const kValueFlags[] = {"--frames", "--levels",     "--seed",    "--profile",
                                    "--trace",  "--screenshot", "--content", "--size"};
-const char* const kPlainFlags[] = {"--help",       "-h",       "--version",        "--headless",   "--autopilot",
-                                   "--debug",      "--no-shadows", "--paths",      "--no-dev-content", "--fullscreen",
-                                   "--windowed"};
+const char* const kPlainFlags[] = {"--help",           "-h",           "--version",    "--headless",
+                                   "--autopilot",      "--debug",      "--no-shadows", "--paths",
+                                   "--no-dev-content", "--fullscreen", "--windowed"};
 
 bool TakesValue(const std::string& a) {
     for (const char* f : kValueFlags)
@@ -47,8 +47,8 @@ bool ParseSize(const std::string& s, int& w, int& h) {
 
 std::string UsageLine() {
     return "usage: brick-isles [--help] [--version] [--headless] [--frames N] [--levels N] [--seed S] "
-           "[--profile DIR] [--content DIR] [--paths] [--trace FILE] [--screenshot FILE] [--autopilot] [--debug] "
-           "[--no-shadows] [--fullscreen | --windowed] [--size WxH]";
+           "[--profile DIR] [--content DIR] [--paths] [--trace FILE] [--screenshot FILE] [--autopilot] "
+           "[--debug] [--no-shadows] [--fullscreen | --windowed] [--size WxH]";
 }
 
 std::string HelpText() {
@@ -118,7 +118,8 @@ ParseResult ParseArgs(const std::vector<std::string>& args) {
             o.developerContent = false;
         } else if (a == "--fullscreen" || a == "--windowed") {
             bool full = a == "--fullscreen";
-            if (o.fullscreen && *o.fullscreen != full) return {std::nullopt, "--fullscreen and --windowed exclude each other"};
+            if (o.fullscreen && *o.fullscreen != full)
+                return {std::nullopt, "--fullscreen and --windowed exclude each other"};
             o.fullscreen = full;
         } else if (a == "--content") {
             if (!(err = need(i, a, o.content)).empty()) return {std::nullopt, err};
@@ -126,16 +127,19 @@ ParseResult ParseArgs(const std::vector<std::string>& args) {
             if (!(err = need(i, a, value)).empty()) return {std::nullopt, err};
             if (!ParseSize(value, o.width, o.height))
                 return {std::nullopt, "--size takes WIDTHxHEIGHT from " + std::to_string(kMinWidth) + "x" +
-                                          std::to_string(kMinHeight) + " to " + std::to_string(kMaxSide) + "x" +
-                                          std::to_string(kMaxSide) + ", like 1600x900, not '" + value + "'"};
+                                          std::to_string(kMinHeight) + " to " + std::to_string(kMaxSide) +
+                                          "x" + std::to_string(kMaxSide) + ", like 1600x900, not '" + value +
+                                          "'"};
         } else if (a == "--frames" || a == "--levels") {
             if (!(err = need(i, a, value)).empty()) return {std::nullopt, err};
             int n = 0;
-            if (!ParseNumber(value, n) || n < 0) return {std::nullopt, a + " takes a whole number >= 0, not '" + value + "'"};
+            if (!ParseNumber(value, n) || n < 0)
+                return {std::nullopt, a + " takes a whole number >= 0, not '" + value + "'"};
             (a == "--frames" ? o.frames : o.levels) = n;
         } else if (a == "--seed") {
             if (!(err = need(i, a, value)).empty()) return {std::nullopt, err};
-            if (!ParseNumber(value, o.seed)) return {std::nullopt, "--seed takes a whole number, not '" + value + "'"};
+            if (!ParseNumber(value, o.seed))
+                return {std::nullopt, "--seed takes a whole number, not '" + value + "'"};
         } else if (a == "--profile") {
             if (!(err = need(i, a, o.profile)).empty()) return {std::nullopt, err};
         } else if (a == "--trace") {

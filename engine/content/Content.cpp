@@ -9,7 +9,8 @@
 namespace engine {
 
 namespace {
-std::string Compose(const std::string& file, const std::string& object, const std::string& field, const std::string& problem) {
+std::string Compose(const std::string& file, const std::string& object, const std::string& field,
+                    const std::string& problem) {
     std::string m = file.empty() ? "Content error" : "Content error in \"" + file + "\"";
     if (!object.empty()) m += (file.empty() ? " at object \"" : ", object \"") + object + "\"";
     if (!field.empty()) m += ", field \"" + field + "\"";
@@ -64,7 +65,8 @@ std::string Tidy(const std::string& path, std::string& out) {
 
 std::string ReadFile(const std::string& full, const std::string& norm) {
     std::error_code ec;
-    if (!fs::is_regular_file(full, ec)) throw ContentError(norm, "", "", "file not found under the content root " + Root());
+    if (!fs::is_regular_file(full, ec))
+        throw ContentError(norm, "", "", "file not found under the content root " + Root());
     std::ifstream in(full, std::ios::binary);
     if (!in) throw ContentError(norm, "", "", "cannot open the file");
     std::ostringstream ss;
@@ -84,7 +86,8 @@ std::vector<std::string> ParseBuildList(const std::string& file, const std::stri
         if (!value.is_array()) throw ContentError(file, "", "scenes", "expected an array of scene paths");
         for (size_t i = 0; i < value.size(); ++i) {
             if (!value[i].is_string())
-                throw ContentError(file, "", "scenes[" + std::to_string(i) + "]", "expected a scene path string");
+                throw ContentError(file, "", "scenes[" + std::to_string(i) + "]",
+                                   "expected a scene path string");
             std::string p = value[i].get<std::string>();
             try {
                 out.push_back(normalize(p));
@@ -112,7 +115,9 @@ void SetRoot(std::string directory) {
     RootStorage() = std::move(directory);
 }
 
-const std::string& Root() { return RootStorage(); }
+const std::string& Root() {
+    return RootStorage();
+}
 
 std::string NormalizePath(const std::string& path) {
     auto fail = [&](const std::string& why) { throw ContentError(path, "", "", "bad content path: " + why); };
@@ -129,7 +134,9 @@ std::string NormalizePath(const std::string& path) {
     return out;
 }
 
-std::string FullPath(const std::string& path) { return Root() + "/" + NormalizePath(path); }
+std::string FullPath(const std::string& path) {
+    return Root() + "/" + NormalizePath(path);
+}
 
 bool Exists(const std::string& path) {
     std::error_code ec;
@@ -154,7 +161,9 @@ std::vector<std::string> ReadBuildList() {
     return ParseBuildList(file, ReadText(file), [](const std::string& p) { return NormalizePath(p); });
 }
 
-bool HasDeveloperRoot() { return kDeveloperRoot[0] != '\0'; }
+bool HasDeveloperRoot() {
+    return kDeveloperRoot[0] != '\0';
+}
 
 std::vector<RootCandidate> RootCandidates(const RootSearch& search) {
     if (!search.commandLine.empty()) return {{Absolute(search.commandLine), "--content"}};
@@ -162,10 +171,12 @@ std::vector<RootCandidate> RootCandidates(const RootSearch& search) {
     if (!search.environment.empty()) out.push_back({Absolute(search.environment), "BRICK_ISLES_CONTENT"});
     if (!search.executableFolder.empty()) {
         fs::path exe(search.executableFolder);
-        out.push_back({Absolute((exe / ".." / "share" / "brick-isles" / "content").string()), "installed data"});
+        out.push_back(
+            {Absolute((exe / ".." / "share" / "brick-isles" / "content").string()), "installed data"});
         out.push_back({Absolute((exe / "content").string()), "beside the executable"});
     }
-    if (search.developerFallback && HasDeveloperRoot()) out.push_back({Absolute(kDeveloperRoot), "source tree"});
+    if (search.developerFallback && HasDeveloperRoot())
+        out.push_back({Absolute(kDeveloperRoot), "source tree"});
     return out;
 }
 
@@ -175,11 +186,13 @@ std::string CheckRoot(const std::string& folder) {
     const std::string full = folder + "/build.json";
     if (!fs::is_regular_file(full, ec)) return "no build.json";
     try {
-        std::vector<std::string> scenes = ParseBuildList("build.json", ReadFile(full, "build.json"), [](const std::string& p) {
-            std::string out;
-            if (std::string why = Tidy(p, out); !why.empty()) throw ContentError(p, "", "", "bad content path: " + why);
-            return out;
-        });
+        std::vector<std::string> scenes =
+            ParseBuildList("build.json", ReadFile(full, "build.json"), [](const std::string& p) {
+                std::string out;
+                if (std::string why = Tidy(p, out); !why.empty())
+                    throw ContentError(p, "", "", "bad content path: " + why);
+                return out;
+            });
         if (scenes.empty()) return "build.json lists no scene";
     } catch (const ContentError& e) {
         return e.what();

@@ -54,10 +54,10 @@ const std::string& Root();
 // ("../share/brick-isles/content" for an installed tree, "content" for an unpacked archive);
 // last, in a developer build only, the source tree's content folder.
 struct RootSearch {
-    std::string commandLine;       // --content DIR ("" when not given)
-    std::string environment;       // BRICK_ISLES_CONTENT ("" when unset)
-    std::string executableFolder;  // folder of the running executable ("" when unknown)
-    bool developerFallback = true; // false: never the source tree, even in a developer build
+    std::string commandLine;        // --content DIR ("" when not given)
+    std::string environment;        // BRICK_ISLES_CONTENT ("" when unset)
+    std::string executableFolder;   // folder of the running executable ("" when unknown)
+    bool developerFallback = true;  // false: never the source tree, even in a developer build
 };
 struct RootCandidate {
     std::string folder;  // absolute
@@ -69,7 +69,7 @@ std::string CheckRoot(const std::string& folder);
 struct RootFound {
     std::string folder;  // "" when none was usable
     std::string origin;
-    std::string error;   // one line naming every folder tried, when none was usable
+    std::string error;  // one line naming every folder tried, when none was usable
 };
 RootFound FindRoot(const RootSearch& search);
 // Whether this build knows the source tree (developer builds).

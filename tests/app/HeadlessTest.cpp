@@ -109,7 +109,9 @@ TEST(HeadlessTest, ALevelThatCannotLoadEndsTheRunWithAnErrorNamingTheFile) {
         ContentCopy content;
         c.damage(content.root / "scenes/Level01.scene.json");
         engine::LogCapture log;
-        EXPECT_EQ(app::RunGame(Headless(content.dir, 1)), app::kExitContentError);
+        app::Options o = Headless(content.dir, 1);
+        o.content = content.root.string();
+        EXPECT_EQ(app::RunGame(o), app::kExitContentError);
         ASSERT_FALSE(log.errors().empty());
         EXPECT_NE(log.errors().back().find("Level01.scene.json"), std::string::npos) << log.errors().back();
     }

@@ -1,11 +1,10 @@
 // Finding the content root: the order of the places looked in, what makes a folder usable, and
 // the one-line error that names every folder tried.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-
-#include <unistd.h>
 
 #include "engine/content/Content.h"
 
@@ -27,7 +26,8 @@ protected:
     void TearDown() override { fs::remove_all(dir); }
 
     // A folder with a build list of one scene (or the given build.json text).
-    std::string Content(const std::string& rel, const std::string& build = R"({"scenes": ["scenes/A.scene.json"]})") {
+    std::string Content(const std::string& rel,
+                        const std::string& build = R"({"scenes": ["scenes/A.scene.json"]})") {
         fs::path p = dir / rel;
         fs::create_directories(p);
         std::ofstream(p / "build.json") << build;
@@ -74,7 +74,8 @@ TEST_F(ContentRootTest, AnUnusableEnvironmentFolderFallsThroughButAnUnusableOpti
     s.commandLine = (dir / "missing").string();
     auto found = FindRoot(s);
     EXPECT_TRUE(found.folder.empty());
-    EXPECT_NE(found.error.find((dir / "missing").string() + " (--content: no such folder)"), std::string::npos)
+    EXPECT_NE(found.error.find((dir / "missing").string() + " (--content: no such folder)"),
+              std::string::npos)
         << found.error;
 }
 
@@ -132,8 +133,9 @@ TEST_F(ContentRootTest, NothingUsableGivesOneLineNamingEveryFolderTried) {
     auto found = FindRoot(s);
     EXPECT_TRUE(found.folder.empty());
     EXPECT_EQ(found.error.find('\n'), std::string::npos);
-    for (const std::string& folder : {(dir / "env").string(), (dir / "prefix/share/brick-isles/content").string(),
-                                     (dir / "prefix/bin/content").string()})
+    for (const std::string& folder :
+         {(dir / "env").string(), (dir / "prefix/share/brick-isles/content").string(),
+          (dir / "prefix/bin/content").string()})
         EXPECT_NE(found.error.find(folder + " ("), std::string::npos) << found.error;
     EXPECT_NE(found.error.find("BRICK_ISLES_CONTENT: no such folder"), std::string::npos) << found.error;
 }
@@ -145,7 +147,8 @@ TEST_F(ContentRootTest, TheSourceTreeIsTriedLastAndOnlyInADeveloperBuild) {
     ASSERT_FALSE(candidates.empty());
     if (engine::Content::HasDeveloperRoot()) {
         EXPECT_EQ(candidates.back().origin, "source tree");
-        EXPECT_EQ(candidates.back().folder, fs::path(BRICK_SOURCE_DIR "/content").lexically_normal().string());
+        EXPECT_EQ(candidates.back().folder,
+                  fs::path(BRICK_SOURCE_DIR "/content").lexically_normal().string());
     } else {
         EXPECT_NE(candidates.back().origin, "source tree");
     }
