@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/Registration.h"
+#include "characters/CharacterFigure.h"
 #include "engine/anim/ParticleSystem.h"
 #include "engine/content/SceneManager.h"
 #include "engine/core/Log.h"
@@ -93,7 +94,7 @@ struct Arena {
             SceneObject* ch = w.CreateObject("character");
             ch->transform().SetPosition({(c % 4) * 5.0f - 8.0f, 0, (c / 4) * 6.0f - 4.0f});
             ch->transform().SetEulerAngles({0, c * 45.0f, 0});
-            ch->AddComponent<SkinnedMeshRenderer>()->SetSharedMaterial(bricks[c % 4]);
+            ch->AddComponent<CharacterFigure>()->bodyMaterial = bricks[c % 4];
             for (int b = 0; b < 6; ++b) {
                 SceneObject* brick = Box(w, {}, {0.6f, 0.3f, 0.4f}, bricks[c % 4]);
                 brick->transform().SetParent(&ch->transform(), false);

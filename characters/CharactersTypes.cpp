@@ -3,6 +3,7 @@
 #include "characters/AiMovement.h"
 #include "characters/AnimationController.h"
 #include "characters/AnimationType.h"
+#include "characters/CharacterFigure.h"
 #include "characters/CharacterMovement.h"
 #include "characters/PlayerMovement.h"
 #include "characters/PlayerScriptable.h"
@@ -23,4 +24,5 @@ void RegisterCharactersTypes() {
     engine::RegisterType<PlayerMovement>("PlayerMovement");
     engine::RegisterType<AiMovement>("AiMovement");
     engine::RegisterType<CharacterMovement>("CharacterMovement");
+    engine::RegisterType<CharacterFigure>("CharacterFigure");
 }

@@ -2,6 +2,7 @@
 
 #include "CharacterFixture.h"
 #include "arena/AreaControl.h"
+#include "characters/CharacterFigure.h"
 #include "engine/anim/AnimatorController.h"
 #include "engine/content/AssetDatabase.h"
 #include "engine/physics/Physics.h"
@@ -49,11 +50,19 @@ TEST_F(PlayerMovementTest, TemplatesLoadWithTheirPartsWired) {
         EXPECT_EQ(ai->backPack->_unitType, c.unit);
         EXPECT_EQ(ai->backPack->Companion, c.unit == UnitType::Player);
         EXPECT_NE(ai->respawnController->currentType, UnitType::Player);
-        EXPECT_EQ(o->GetComponent<RagdollControl>()->_rigidbodies.size(), 5u);
+        // The body is one procedural figure: nothing of it is left to the physics to scatter.
+        EXPECT_TRUE(o->GetComponent<RagdollControl>()->_rigidbodies.empty());
+        auto* figure = o->GetComponentInChildren<CharacterFigure>();
+        ASSERT_NE(figure, nullptr);
+        EXPECT_TRUE(figure->bodyMaterial && figure->skinMaterial && figure->legMaterial);
+        EXPECT_FALSE(figure->silhouette) << "only the player's own figure shows through walls";
     }
     engine::SceneObject* p = &player->sceneObject();
     EXPECT_EQ(p->tag, "Player");
     EXPECT_EQ(player->respawnController->currentType, UnitType::Player);
+    auto* figure = p->GetComponentInChildren<CharacterFigure>();
+    ASSERT_NE(figure, nullptr);
+    EXPECT_TRUE(figure->silhouette && figure->ringMaterial) << "the player's figure is never lost";
     EXPECT_FALSE(player->targetLayer.Contains(p->layer)) << "the floor ray must not see the character itself";
     engine::Animator* a = p->GetComponentInChildren<engine::Animator>();
     ASSERT_TRUE(a && a->controller);
@@ -144,7 +153,8 @@ TEST_F(PlayerMovementTest, KnockDownCycle) {
     EXPECT_EQ(player->backPack->NumberOfBrick(), 0);
     EXPECT_FALSE(a->enabled());
     EXPECT_TRUE(ragdoll->limp());
-    EXPECT_FALSE(ragdoll->_rigidbodies[0]->isKinematic());
+    auto* figure = player->sceneObject().GetComponentInChildren<CharacterFigure>();
+    EXPECT_EQ(figure->TargetPose(), CharacterFigure::Down);
     EXPECT_TRUE(player->IsInvoking("GetUp"));
     Frames(1);
     // Pushed against the direction it was given (dir points back, so it flies forward).
@@ -155,7 +165,7 @@ TEST_F(PlayerMovementTest, KnockDownCycle) {
     EXPECT_TRUE(player->down);
     Seconds(0.1f);  // GetUp has run
     EXPECT_FALSE(ragdoll->limp());
-    EXPECT_TRUE(ragdoll->_rigidbodies[0]->isKinematic());
+    EXPECT_NE(figure->TargetPose(), CharacterFigure::Down);
     EXPECT_TRUE(a->enabled());
     EXPECT_TRUE(player->down);
     Seconds(0.5f);

@@ -17,6 +17,7 @@
 #include "engine/platform/sdl/InputMapping.h"
 #include "engine/platform/sdl/Window.h"
 #include "engine/render/Camera.h"
+#include "engine/render/InstanceRenderer.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
@@ -36,6 +37,25 @@ namespace {
 using namespace engine;
 
 constexpr int kW = 320, kH = 180;
+
+// Submits one cube per given offset, optionally flagged to show through occluders.
+class Parts : public InstanceRenderer {
+public:
+    std::vector<Vector3> offsets;
+    uint32_t flags = 0;
+    Color tint = Color::white();
+    int calls = 0;
+    void SubmitInstances(std::vector<RenderInstance>& out) override {
+        ++calls;
+        for (Vector3 o : offsets) {
+            RenderInstance& r = out.emplace_back();
+            r.mesh = Mesh::GetPrimitive(PrimitiveType::Cube);
+            r.model = Matrix4x4::TRS(transform().position() + o, Quaternion::identity(), Vector3::one());
+            r.tint = tint;
+            r.flags = flags;
+        }
+    }
+};
 
 struct Rgb {
     float r, g, b;
@@ -143,6 +163,41 @@ TEST_F(RenderGl, TeamColoursAndMovingWaterAppear) {
     EXPECT_GT(changed, 17 * 17 * 2);
     Rgb enemyLater = AtWorld({-3, 1.0f, 0});
     EXPECT_NEAR(enemyLater.r, enemy.r, 0.01f);
+}
+
+TEST_F(RenderGl, SubmittedPartsDrawAndSilhouettesShowThroughWalls) {
+    // A grey wall between the camera and two red figures made of submitted cubes; only the
+    // right one asks for a silhouette.
+    Box("Wall", {0, 2, -3}, {10, 6, 0.3f}, NewMaterial({0.5f, 0.5f, 0.5f, 1}));
+    Material* red = NewMaterial({0.9f, 0.1f, 0.1f, 1});
+    auto figure = [&](const char* name, float x, uint32_t flags) {
+        SceneObject* o = world.CreateObject(name);
+        o->transform().SetPosition({x, 0.5f, 0});
+        auto* p = o->AddComponent<Parts>();
+        p->SetSharedMaterial(red);
+        p->offsets = {{0, 0, 0}, {0, 1, 0}};
+        p->flags = flags;
+        return p;
+    };
+    Parts* plain = figure("Plain", -2.5f, 0);
+    Parts* seen = figure("Seen", 2.5f, kInstanceSilhouette);
+    SceneObject* open = world.CreateObject("Open");  // in the open: drawn as a mesh would be
+    open->transform().SetPosition({0, 0.5f, -6});
+    auto* openParts = open->AddComponent<Parts>();
+    openParts->SetSharedMaterial(red);
+    openParts->offsets = {{0, 0, 0}};
+    openParts->tint = {0.2f, 1, 1, 1};  // tinted to a dark red
+    world.RunFrames(1);
+    Draw();
+    EXPECT_EQ(plain->calls, 1);
+    EXPECT_EQ(seen->calls, 1);
+
+    Rgb wallOverPlain = AtWorld({-2.5f, 1.0f, 0}), wallOverSeen = AtWorld({2.5f, 1.0f, 0});
+    EXPECT_NEAR(wallOverPlain.r, wallOverPlain.b, 0.05f) << "a plain part stays hidden behind the wall";
+    EXPECT_GT(wallOverSeen.r, wallOverSeen.b + 0.15f) << "the silhouette shows the hidden part's colour";
+    Rgb tinted = AtWorld({0, 0.5f, -6.5f});
+    EXPECT_GT(tinted.r, tinted.g + 0.05f);
+    EXPECT_LT(tinted.r, 0.5f) << "the tint multiplies the material's colour";
 }
 
 TEST_F(RenderGl, CastleFillShrinksFromTheTop) {

@@ -5,11 +5,11 @@
 #include <cstring>
 #include <unordered_map>
 
-#include "engine/anim/Animator.h"
 #include "engine/anim/ParticleSystem.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
+#include "engine/render/InstanceRenderer.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderScene.h"
@@ -40,7 +40,7 @@ using detail::BuildProgram;
 using detail::UploadDynamic;
 
 // Kind bits of an instance (mirrored in the lit and shadow shaders).
-constexpr int kFill = 1, kPole = 2, kWater = 4, kUnlit = 8, kSelected = 16, kNoShadow = 32;
+constexpr int kFill = 1, kPole = 2, kWater = 4, kUnlit = 8, kSelected = 16, kNoShadow = 32, kSilhouette = 64;
 
 // World labels: the authored font size is the glyph height in pixels on a 1080-pixel-tall screen
 // seen from 30 units away; nearer labels grow and farther ones shrink, within these bounds.
@@ -151,11 +151,11 @@ struct SceneRenderer::Impl {
     int shadowSize = 2048, shadowAllocated = 0;
     FrameStats stats;
 
-    GLuint litProgram = 0, shadowProgram = 0, backgroundProgram = 0, particleProgram = 0, spriteProgram = 0;
+    GLuint litProgram = 0, shadowProgram = 0, silhouetteProgram = 0, backgroundProgram = 0, particleProgram = 0, spriteProgram = 0;
     struct {
         GLint viewProj, lightViewProj, lightDir, sunColor, skyColor, groundColor, cameraPos, time, shadows, shadowTexel;
     } lit{};
-    GLint shadowLightViewProj = -1, bgTop = -1, bgBottom = -1;
+    GLint shadowLightViewProj = -1, bgTop = -1, bgBottom = -1, silViewProj = -1, silCameraPos = -1;
     GLint pViewProj = -1, pRight = -1, pUp = -1;
     GLint sViewProj = -1, sModel = -1, sRect = -1, sUv = -1, sColor = -1;
     GLuint instanceVbo = 0, particleVbo = 0, particleVao = 0, emptyVao = 0;
@@ -170,6 +170,7 @@ struct SceneRenderer::Impl {
     // Reused every frame so that steady frames do not allocate.
     std::vector<Camera*> cameras;
     std::vector<Instance> instances;
+    std::vector<RenderInstance> submitted;
     std::vector<InstanceData> upload;
     std::vector<ParticleData> particles;
     std::vector<ParticleSystem*> particleSystems;
@@ -186,7 +187,8 @@ struct SceneRenderer::Impl {
     bool Init();
     GpuMesh* Upload(const Mesh* mesh);
     void Gather(World& world, const Camera& cam);
-    void AddFigure(const Renderer& r, const SurfaceLook& look, double time);
+    void AddSubmitted(InstanceRenderer& r, const SurfaceLook& look, bool cast);
+    void DrawSilhouettes(const Matrix4x4& viewProj, const Camera& cam);
     void PushInstance(const Mesh* mesh, int submesh, const Matrix4x4& model, const SurfaceLook& look, bool castShadow);
     void BuildBatches();
     void FindLight(World& world);
@@ -205,7 +207,8 @@ bool SceneRenderer::Impl::Init() {
     backgroundProgram = BuildProgram("background", detail::kBackgroundVertex, detail::kBackgroundFragment);
     particleProgram = BuildProgram("particles", detail::kParticleVertex, detail::kParticleFragment);
     spriteProgram = BuildProgram("sprite", detail::kSpriteVertex, detail::kSpriteFragment);
-    if (!litProgram || !shadowProgram || !backgroundProgram || !particleProgram || !spriteProgram) return false;
+    silhouetteProgram = BuildProgram("silhouette", detail::kSilhouetteVertex, detail::kSilhouetteFragment);
+    if (!litProgram || !shadowProgram || !silhouetteProgram || !backgroundProgram || !particleProgram || !spriteProgram) return false;
     lit.viewProj = glGetUniformLocation(litProgram, "uViewProj");
     lit.lightViewProj = glGetUniformLocation(litProgram, "uLightViewProj");
     lit.lightDir = glGetUniformLocation(litProgram, "uLightDir");
@@ -219,6 +222,8 @@ bool SceneRenderer::Impl::Init() {
     glUseProgram(litProgram);
     glUniform1i(glGetUniformLocation(litProgram, "uShadowMap"), 1);
     shadowLightViewProj = glGetUniformLocation(shadowProgram, "uLightViewProj");
+    silViewProj = glGetUniformLocation(silhouetteProgram, "uViewProj");
+    silCameraPos = glGetUniformLocation(silhouetteProgram, "uCameraPos");
     bgTop = glGetUniformLocation(backgroundProgram, "uTop");
     bgBottom = glGetUniformLocation(backgroundProgram, "uBottom");
     pViewProj = glGetUniformLocation(particleProgram, "uViewProj");
@@ -341,47 +346,20 @@ void SceneRenderer::Impl::PushInstance(const Mesh* mesh, int submesh, const Matr
     FillInstance(inst.data, model, look, *g, castShadow);
 }
 
-// A blocky figure: legs, body, arms and head, posed by the animator's "Type".
-void SceneRenderer::Impl::AddFigure(const Renderer& r, const SurfaceLook& look, double time) {
-    int type = 0;
-    float speed = 1;
-    if (auto* animator = r.GetComponentInParent<Animator>()) {
-        if (animator->HasParameter("Type")) type = static_cast<int>(std::lround(animator->GetFloat("Type")));
-        if (animator->HasParameter("Speed")) speed = std::max(0.2f, animator->GetFloat("Speed"));
+// Parts made in code: each part reads its own material (or the renderer's) and the tint.
+void SceneRenderer::Impl::AddSubmitted(InstanceRenderer& r, const SurfaceLook& look, bool cast) {
+    submitted.clear();
+    r.SubmitInstances(submitted);
+    for (const RenderInstance& part : submitted) {
+        if (!part.mesh || part.mesh->vertices.empty()) continue;
+        SurfaceLook l = part.material ? LookOf(part.material, r.sharedMaterials) : look;
+        l.color = Color(l.color.r * part.tint.r, l.color.g * part.tint.g, l.color.b * part.tint.b,
+                        l.color.a * part.tint.a);
+        l.transparent = l.transparent || l.color.a < 0.999f;
+        if (part.flags & kInstanceSilhouette) l.kind |= kSilhouette;
+        bool castPart = cast && !(part.flags & kInstanceNoShadow) && !l.transparent && !(l.kind & kWater);
+        PushInstance(part.mesh, part.submesh, part.model, l, castPart);
     }
-    const bool run = type == 1 || type == 5, carry = type == 4 || type == 5, victory = type == 2, lose = type == 3;
-    float phase = static_cast<float>(time) * (run ? 11.0f * speed : 2.2f) + static_cast<float>(r.handleIndex() % 17);
-    float swing = std::sin(phase);
-    const Matrix4x4& world = r.transform().localToWorldMatrix();
-    Mesh* cube = Mesh::GetPrimitive(PrimitiveType::Cube);
-    Mesh* sphere = Mesh::GetPrimitive(PrimitiveType::Sphere);
-    float bob = run ? std::fabs(swing) * 0.06f : victory ? std::fabs(std::sin(phase * 2.0f)) * 0.25f : std::sin(phase) * 0.015f;
-    float lean = run ? 12.0f : lose ? 28.0f : 0.0f;
-    Matrix4x4 body = world * Matrix4x4::TRS({0, bob, 0}, Quaternion::identity(), Vector3::one());
-    auto limb = [&](const Matrix4x4& parent, Vector3 pivot, Vector3 euler, Vector3 size, const SurfaceLook& l) {
-        Matrix4x4 m = parent * Matrix4x4::TRS(pivot, Quaternion::Euler(euler), Vector3::one()) *
-                      Matrix4x4::TRS({0, -size.y * 0.5f, 0}, Quaternion::identity(), size);
-        PushInstance(cube, 0, m, l, true);
-    };
-    SurfaceLook legs = look;
-    legs.color = Color(look.color.r * 0.55f, look.color.g * 0.55f, look.color.b * 0.6f, look.color.a);
-    float legSwing = run ? swing * 38.0f : 0.0f;
-    limb(body, {-0.14f, 0.78f, 0}, {legSwing, 0, 0}, {0.22f, 0.78f, 0.24f}, legs);
-    limb(body, {0.14f, 0.78f, 0}, {-legSwing, 0, 0}, {0.22f, 0.78f, 0.24f}, legs);
-    Matrix4x4 torso = body * Matrix4x4::TRS({0, 0.78f, 0}, Quaternion::Euler(lean, 0, 0), Vector3::one());
-    PushInstance(cube, 0, torso * Matrix4x4::TRS({0, 0.36f, 0}, Quaternion::identity(), {0.56f, 0.72f, 0.34f}), look, true);
-    float armX = run ? -swing * 50.0f : carry ? -70.0f : 0.0f, armZ = 8.0f;
-    if (victory) armX = 0, armZ = 155.0f + std::sin(phase * 2.0f) * 12.0f;
-    if (lose) armX = 10, armZ = 4;
-    limb(torso, {-0.36f, 0.68f, 0}, {run && !carry ? armX : armX, 0, -armZ}, {0.16f, 0.62f, 0.18f}, look);
-    limb(torso, {0.36f, 0.68f, 0}, {run && !carry ? -armX : armX, 0, armZ}, {0.16f, 0.62f, 0.18f}, look);
-    SurfaceLook skin = look;
-    skin.color = Color(1.0f, 0.86f, 0.72f, look.color.a);
-    skin.kind &= ~(kFill | kPole);
-    float nod = lose ? 25.0f : 0.0f;
-    PushInstance(sphere, 0,
-                 torso * Matrix4x4::TRS({0, 0.94f, lose ? 0.06f : 0.0f}, Quaternion::Euler(nod, 0, 0), {0.42f, 0.42f, 0.42f}),
-                 skin, true);
 }
 
 void SceneRenderer::Impl::Gather(World& world, const Camera& cam) {
@@ -390,7 +368,6 @@ void SceneRenderer::Impl::Gather(World& world, const Camera& cam) {
     background = nullptr;
     RenderScene* rs = RenderScene::Find(world);
     if (!rs) return;
-    double time = world.time().unscaledTime;
     for (Renderer* r : rs->renderers()) {
         if (!r->isActiveAndEnabled()) continue;
         const SceneObject& obj = r->sceneObject();
@@ -407,15 +384,15 @@ void SceneRenderer::Impl::Gather(World& world, const Camera& cam) {
         }
         if (obj.CompareTag("Water")) look.kind |= kWater;
         bool cast = r->shadowCastingMode != ShadowCastingMode::Off && !(look.kind & kWater) && !look.transparent;
+        if (auto* ir = dynamic_cast<InstanceRenderer*>(r)) {
+            AddSubmitted(*ir, look, r->shadowCastingMode != ShadowCastingMode::Off);
+            continue;
+        }
         const Mesh* mesh = nullptr;
         if (auto* mr = dynamic_cast<const MeshRenderer*>(r)) {
             mesh = mr->mesh();
         } else if (auto* sk = dynamic_cast<const SkinnedMeshRenderer*>(r)) {
             mesh = sk->sharedMesh.get();
-            if (!mesh) {
-                AddFigure(*r, look, time);
-                continue;
-            }
         }
         if (!mesh || mesh->vertices.empty()) continue;
         const Matrix4x4& model = obj.transform().localToWorldMatrix();
@@ -437,6 +414,9 @@ void SceneRenderer::Impl::BuildBatches() {
         // Water goes after the other opaque things: the depth test then skips what they hide.
         bool wa = static_cast<int>(a.data.flags[0]) & kWater, wb = static_cast<int>(b.data.flags[0]) & kWater;
         if (wa != wb) return wb;
+        // Silhouetted instances batch apart so their second pass draws only them.
+        bool sa = static_cast<int>(a.data.flags[0]) & kSilhouette, sb = static_cast<int>(b.data.flags[0]) & kSilhouette;
+        if (sa != sb) return sb;
         if (a.mesh != b.mesh) return a.mesh < b.mesh;
         return a.submesh < b.submesh;
     });
@@ -446,7 +426,8 @@ void SceneRenderer::Impl::BuildBatches() {
         upload.push_back(instances[i].data);
         if (i == 0 || instances[i].mesh != instances[i - 1].mesh || instances[i].submesh != instances[i - 1].submesh ||
             instances[i].transparent != instances[i - 1].transparent ||
-            ((static_cast<int>(instances[i].data.flags[0]) ^ static_cast<int>(instances[i - 1].data.flags[0])) & kWater))
+            ((static_cast<int>(instances[i].data.flags[0]) ^ static_cast<int>(instances[i - 1].data.flags[0])) &
+             (kWater | kSilhouette)))
             ranges.push_back({static_cast<int>(i), 0});
         ++ranges.back().second;
     }
@@ -567,6 +548,44 @@ void SceneRenderer::Impl::DrawBatches(bool transparent, const Matrix4x4& viewPro
         ++stats.drawCalls;
     }
     glBindVertexArray(0);
+}
+
+void SceneRenderer::Impl::DrawSilhouettes(const Matrix4x4& viewProj, const Camera& cam) {
+    bool any = false;
+    for (const auto& range : ranges)
+        if (static_cast<int>(instances[static_cast<size_t>(range.first)].data.flags[0]) & kSilhouette) any = true;
+    if (!any) return;
+    glUseProgram(silhouetteProgram);
+    glUniformMatrix4fv(silViewProj, 1, GL_FALSE, &viewProj.m[0][0]);
+    Vector3 cp = cam.transform().position();
+    glUniform3f(silCameraPos, cp.x, cp.y, cp.z);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    glDepthFunc(GL_GREATER);
+    // Front faces only: a part's own back faces lie behind its front and would wash it over.
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    for (const auto& [first, count] : ranges) {
+        const Instance& head = instances[static_cast<size_t>(first)];
+        if (!(static_cast<int>(head.data.flags[0]) & kSilhouette) || head.transparent) continue;
+        GpuMesh& g = meshes[head.mesh];
+        glBindVertexArray(g.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+        const size_t base = static_cast<size_t>(first) * sizeof(InstanceData);
+        for (GLuint a = 0; a < 5; ++a)
+            glVertexAttribPointer(4 + a, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
+                                  reinterpret_cast<void*>(base + a * 16));
+        auto [firstIndex, indexCount] = g.submeshes[static_cast<size_t>(head.submesh)];
+        glDrawElementsInstanced(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT,
+                                reinterpret_cast<void*>(static_cast<uintptr_t>(firstIndex) * 4), count);
+        ++stats.drawCalls;
+    }
+    glBindVertexArray(0);
+    glDisable(GL_CULL_FACE);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
 }
 
 void SceneRenderer::Impl::DrawBackground(const Camera& cam) {
@@ -790,6 +809,7 @@ void SceneRenderer::Render(World& world, int width, int height) {
         d.DrawBatches(true, viewProj, cam, time);
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
+        d.DrawSilhouettes(viewProj, cam);
         d.DrawParticles(world, cam, viewProj);
     }
 

@@ -11,8 +11,9 @@
 //   "_SelectedColor"            on any slot: 1 lit, 0 dimmed
 //   "_TopColor"/"_BottomColor"  a renderer with this material is the screen's background gradient
 // Objects tagged "Water" or with a shader named "...Water..." ripple; shaders named "...Unlit..."
-// skip lighting. A SkinnedMeshRenderer without a mesh draws a blocky figure posed by the float
-// "Type" of the Animator on or above it (0 idle, 1 run, 2 victory, 3 lose, 4/5 idle/run carrying).
+// skip lighting. An InstanceRenderer's submitted parts batch with the other meshes; parts flagged
+// kInstanceSilhouette are drawn a second time, after everything else, as a see-through wash where
+// something nearer hides them.
 // The light is the object named "Directional Light" (its forward), else a fixed sun.
 //
 // A Text that is not under a Canvas is a world label, drawn after the 3D views and before the UI:

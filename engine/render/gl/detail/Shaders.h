@@ -137,6 +137,40 @@ inline const char* kShadowFragment = R"(#version 330 core
 void main() {}
 )";
 
+// See-through silhouettes: flagged instances again, only where something nearer hides them
+// (the depth test is inverted), as a flat wash of their colour with a brighter rim.
+inline const char* kSilhouetteVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 4) in vec4 iModel0;
+layout(location = 5) in vec4 iModel1;
+layout(location = 6) in vec4 iModel2;
+layout(location = 7) in vec4 iModel3;
+layout(location = 8) in vec4 iColor;
+uniform mat4 uViewProj;
+uniform vec3 uCameraPos;
+out vec3 vColor;
+out float vRim;
+void main() {
+    mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
+    vec4 world = model * vec4(aPos, 1.0);
+    vec3 n = normalize(mat3(model) * aNormal);
+    vRim = 1.0 - abs(dot(n, normalize(uCameraPos - world.xyz)));
+    vColor = iColor.rgb;
+    gl_Position = uViewProj * world;
+}
+)";
+
+inline const char* kSilhouetteFragment = R"(#version 330 core
+in vec3 vColor;
+in float vRim;
+out vec4 fragColor;
+void main() {
+    vec3 c = mix(vColor, vec3(1.0), 0.35 + 0.4 * vRim);
+    fragColor = vec4(c, 0.55 + 0.3 * vRim);
+}
+)";
+
 // A full-screen triangle with a vertical gradient.
 inline const char* kBackgroundVertex = R"(#version 330 core
 out float vT;
