@@ -1,5 +1,6 @@
 #pragma once
-// Switches the limb bodies between animated (kinematic) and limp (simulated). Limbs do not
+// Switches the limb bodies between animated (kinematic) and limp (simulated); they carry only
+// colliders (the body that is seen is the CharacterFigure, which falls in one piece). Limbs do not
 // collide with their own character or with each other, and go back to their rest pose when the
 // character stands up again, since nothing else would put a fallen limb back.
 

@@ -191,6 +191,7 @@ TEST_F(AiMovementTest, KnockDownGivesNoPushAndReturnsToCollecting) {
     EXPECT_LT(ai->rb->velocity().magnitude(), 0.5f);
     Seconds(1.05f);
     EXPECT_TRUE(ai->down);
+    EXPECT_TRUE(ai->GetComponent<RagdollControl>()->_rigidbodies[0]->isKinematic());
     EXPECT_NE(ai->sceneObject().GetComponentInChildren<CharacterFigure>()->TargetPose(), CharacterFigure::Down);
     Seconds(0.6f);
     EXPECT_FALSE(ai->down);

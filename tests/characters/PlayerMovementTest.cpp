@@ -50,8 +50,8 @@ TEST_F(PlayerMovementTest, TemplatesLoadWithTheirPartsWired) {
         EXPECT_EQ(ai->backPack->_unitType, c.unit);
         EXPECT_EQ(ai->backPack->Companion, c.unit == UnitType::Player);
         EXPECT_NE(ai->respawnController->currentType, UnitType::Player);
-        // The body is one procedural figure: nothing of it is left to the physics to scatter.
-        EXPECT_TRUE(o->GetComponent<RagdollControl>()->_rigidbodies.empty());
+        EXPECT_EQ(o->GetComponent<RagdollControl>()->_rigidbodies.size(), 5u);
+        // What is seen is one procedural figure; the limb bodies are colliders only.
         auto* figure = o->GetComponentInChildren<CharacterFigure>();
         ASSERT_NE(figure, nullptr);
         EXPECT_TRUE(figure->bodyMaterial && figure->skinMaterial && figure->legMaterial);
@@ -153,6 +153,7 @@ TEST_F(PlayerMovementTest, KnockDownCycle) {
     EXPECT_EQ(player->backPack->NumberOfBrick(), 0);
     EXPECT_FALSE(a->enabled());
     EXPECT_TRUE(ragdoll->limp());
+    EXPECT_FALSE(ragdoll->_rigidbodies[0]->isKinematic());
     auto* figure = player->sceneObject().GetComponentInChildren<CharacterFigure>();
     EXPECT_EQ(figure->TargetPose(), CharacterFigure::Down);
     EXPECT_TRUE(player->IsInvoking("GetUp"));
@@ -165,6 +166,7 @@ TEST_F(PlayerMovementTest, KnockDownCycle) {
     EXPECT_TRUE(player->down);
     Seconds(0.1f);  // GetUp has run
     EXPECT_FALSE(ragdoll->limp());
+    EXPECT_TRUE(ragdoll->_rigidbodies[0]->isKinematic());
     EXPECT_NE(figure->TargetPose(), CharacterFigure::Down);
     EXPECT_TRUE(a->enabled());
     EXPECT_TRUE(player->down);
