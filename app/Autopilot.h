@@ -70,6 +70,8 @@ public:
     void Update();
     // Forgets the level (a new one is loading); the next Update gathers it again.
     void Reset();
+    // Lets go of the stick.
+    void Release() { Write({}); }
 
     Goal goal() const { return goal_; }
     static const char* GoalName(Goal g);

@@ -135,6 +135,11 @@ int RunGame(const Options& options) {
 
     engine::World world;
     world.random().InitState(options.seed);
+    if (options.startLevel > 0) {
+        // Progress as if the earlier levels were won in the first pass through the list.
+        engine::Prefs::SetInt("Level", options.startLevel - 1);
+        engine::Prefs::DeleteKey("LevelList");
+    }
 
     // A picture is drawn by the window renderer even without a display (offscreen EGL context).
     bool window = !options.screenshot.empty() || (!options.headless && HasDisplay());

@@ -170,6 +170,12 @@ void HeadlessSession::DriveInput() {
     }
 }
 
+void HeadlessSession::SetAutopilotEnabled(bool on) {
+    // Switched off mid-move, the stick must not stay deflected.
+    if (autopilotOn_ && !on) autopilot_.Release();
+    autopilotOn_ = on;
+}
+
 void HeadlessSession::BeforeFrame() {
     DriveInput();
     if (autopilotOn_) autopilot_.Update();

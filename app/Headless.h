@@ -39,7 +39,7 @@ public:
     void BeforeFrame();
     const std::vector<LevelResult>& results() const { return results_; }
     // With the autopilot off the player's character stands still (the computer teams play alone).
-    void SetAutopilotEnabled(bool on) { autopilotOn_ = on; }
+    void SetAutopilotEnabled(bool on);
     const Autopilot& autopilot() const { return autopilot_; }
     int framesRun() const { return frames_; }
 

@@ -14,8 +14,9 @@ bool ParseNumber(const std::string& s, T& out) {
     return ec == std::errc() && p == s.data() + s.size();
 }
 
-const char* const kValueFlags[] = {"--frames", "--levels",     "--seed",    "--profile",
-                                   "--trace",  "--screenshot", "--content", "--size"};
+const char* const kValueFlags[] = {"--frames", "--levels",  "--start-level", "--skill",
+                                   "--seed",   "--profile", "--trace",       "--screenshot",
+                                   "--content", "--size"};
 const char* const kPlainFlags[] = {"--help",           "-h",           "--version",    "--headless",
                                    "--autopilot",      "--debug",      "--no-shadows", "--paths",
                                    "--no-dev-content", "--fullscreen", "--windowed"};
@@ -47,8 +48,9 @@ bool ParseSize(const std::string& s, int& w, int& h) {
 
 std::string UsageLine() {
     return "usage: brick-isles [--help] [--version] [--headless] [--frames N] [--levels N] [--seed S] "
-           "[--profile DIR] [--content DIR] [--paths] [--trace FILE] [--screenshot FILE] [--autopilot] "
-           "[--debug] [--no-shadows] [--fullscreen | --windowed] [--size WxH]";
+           "[--start-level L] [--skill novice|fair|strong] [--profile DIR] [--content DIR] [--paths] "
+           "[--trace FILE] [--screenshot FILE] [--autopilot] [--debug] [--no-shadows] [--fullscreen | --windowed] "
+           "[--size WxH]";
 }
 
 std::string HelpText() {
@@ -60,6 +62,8 @@ std::string HelpText() {
            "  --frames N         stop after N frames\n"
            "  --levels N         headless: play N levels (default 3)\n"
            "  --seed S           seed of the shared random generator (default 1)\n"
+           "  --start-level L    begin at level L (1 = the first), stored as the current level\n"
+           "  --skill NAME       the autopilot's skill: novice, fair (default) or strong\n"
            "  --profile DIR      folder of the stored settings (default: the player's data folder)\n"
            "  --content DIR      folder of the game's content (default: BRICK_ISLES_CONTENT, else the\n"
            "                     installed data beside the executable)\n"
@@ -136,6 +140,15 @@ ParseResult ParseArgs(const std::vector<std::string>& args) {
             if (!ParseNumber(value, n) || n < 0)
                 return {std::nullopt, a + " takes a whole number >= 0, not '" + value + "'"};
             (a == "--frames" ? o.frames : o.levels) = n;
+        } else if (a == "--start-level") {
+            if (!(err = need(i, a, value)).empty()) return {std::nullopt, err};
+            if (!ParseNumber(value, o.startLevel) || o.startLevel < 1)
+                return {std::nullopt, "--start-level takes a whole number >= 1, not '" + value + "'"};
+        } else if (a == "--skill") {
+            if (!(err = need(i, a, value)).empty()) return {std::nullopt, err};
+            if (value != "novice" && value != "fair" && value != "strong")
+                return {std::nullopt, "--skill takes novice, fair or strong, not '" + value + "'"};
+            o.skill = value;
         } else if (a == "--seed") {
             if (!(err = need(i, a, value)).empty()) return {std::nullopt, err};
             if (!ParseNumber(value, o.seed))

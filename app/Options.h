@@ -27,6 +27,8 @@ struct Options {
     // Window: unset keeps what the player last had (stored), else the defaults.
     std::optional<bool> fullscreen;
     int width = 0, height = 0;  // --size WxH in window points; 0: not given
+    int startLevel = 0;          // 1-based level to begin at; 0 keeps the stored progress
+    std::string skill = "fair";  // autopilot skill: novice, fair or strong
 };
 
 struct ParseResult {

@@ -14,6 +14,7 @@
 #include "framework/managers/MainManager.h"
 #include "framework/utility/QXMonoBehaviour.h"
 #include "levels/LevelManager.h"
+#include "levels/LevelSeed.h"
 #include "tools/ListExtension.h"
 
 using Tandrix::Managers::MainManager;
@@ -62,6 +63,7 @@ void GameManager::LevelLoaded(EventArgs* args) {
     if (!settings)
         throw engine::MissingReference("GameManager: the root manager's editorGameSettings is not set");
     if (settings->controllerType == ControllerType::None) {
+        LevelSeed::Get().Reseed(LevelSeed::Phase::Start);
         EventRunner::LevelStart();
         return;
     }
@@ -75,6 +77,7 @@ void GameManager::LevelLoaded(EventArgs* args) {
 void GameManager::StartGame(EventArgs*) {
     engine::AnalyticsSdk::Get().LevelStarted(engine::Prefs::GetInt(LevelManager::kLevelKey, 0), std::nullopt,
                                              "");
+    LevelSeed::Get().Reseed(LevelSeed::Phase::Start);
     EventRunner::LevelStart();
     if (EventManager* bus = EventRunner::Bus())
         bus->Unregister(EventTypes::OnHoldStart, EventHandler::Of(this, &GameManager::StartGame));

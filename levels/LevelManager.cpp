@@ -12,6 +12,7 @@
 #include "framework/managers/MainManager.h"
 #include "levels/LevelLoader.h"
 #include "levels/LevelPrefab.h"
+#include "levels/LevelSeed.h"
 
 using Tandrix::Managers::MainManager;
 using namespace Tandrix::Managers::Events;
@@ -138,6 +139,7 @@ void LevelManager::LoadLevel() {
         return;
     }
     if (ChooseLevelIndex() < 0) CreateLevelList();
+    LevelSeed::Get().LevelLoading(levelId);
 
     engine::SceneManager& scenesManager = engine::SceneManager::Get();
     std::string sceneToLoad;

@@ -13,10 +13,21 @@ uint64_t SplitMix(uint64_t& x) {
 uint64_t Rotl(uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
 }  // namespace
 
-void RandomGenerator::InitState(uint64_t seed) {
+void RandomGenerator::Seed(uint64_t seed) {
     uint64_t x = seed;
     for (auto& s : s_) s = SplitMix(x);
     draws_ = 0;
+}
+
+void RandomGenerator::InitState(uint64_t seed) {
+    root_ = seed;
+    Seed(seed);
+}
+
+void RandomGenerator::InitStream(uint64_t stream) {
+    // Mixed first, so that neighbouring streams of neighbouring roots do not overlap.
+    uint64_t x = stream;
+    Seed(root_ ^ SplitMix(x));
 }
 
 // xoshiro256**: small, fast, and the same sequence on every platform.

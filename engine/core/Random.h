@@ -10,7 +10,12 @@ namespace engine {
 class RandomGenerator {
 public:
     explicit RandomGenerator(uint64_t seed = 0x5EED) { InitState(seed); }
+    // Starts the sequence from a seed, which also becomes the root of the streams below.
     void InitState(uint64_t seed);
+    // Starts an independent sequence drawn from the root seed and a stream number, so that what
+    // follows does not depend on how many numbers were drawn before (a level of a run, say).
+    void InitStream(uint64_t stream);
+    uint64_t rootSeed() const { return root_; }
     uint32_t NextU32();
     // Integer form: min inclusive, max exclusive; max <= min gives min.
     int Range(int min, int max);
@@ -23,7 +28,9 @@ public:
     uint64_t draws() const { return draws_; }
 
 private:
+    void Seed(uint64_t seed);
     uint64_t s_[4];
+    uint64_t root_ = 0;
     uint64_t draws_ = 0;
 };
 

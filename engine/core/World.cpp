@@ -495,6 +495,16 @@ int World::liveRoutineCount() const {
     return n;
 }
 
+void World::ForEachLiveRoutine(const std::function<void(const Behaviour*)>& fn) const {
+    for (auto& r : routines_)
+        if (!r->dead) fn(r->owner.get());
+}
+
+void World::ForEachPendingInvoke(const std::function<void(const Behaviour*, const std::string&)>& fn) const {
+    for (auto& e : invokes_)
+        if (!e->dead) fn(e->owner.get(), e->method);
+}
+
 // ---- delayed calls ------------------------------------------------------------------------------
 
 void World::AddInvoke(Behaviour& b, std::string_view method, float delay, float rate, std::function<void()> fn) {

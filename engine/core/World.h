@@ -183,6 +183,10 @@ public:
     void NotifyParentChanged(SceneObject& o);
 
     int liveRoutineCount() const;
+    // What is scheduled, for tests and the debug tools: the owner of every live routine, and the
+    // owner and name of every pending delayed call. An owner already destroyed comes as nullptr.
+    void ForEachLiveRoutine(const std::function<void(const Behaviour*)>& fn) const;
+    void ForEachPendingInvoke(const std::function<void(const Behaviour*, const std::string&)>& fn) const;
 
 private:
     struct SystemEntry {

@@ -221,6 +221,10 @@ void PhysicsWorld::Impl::Attach(ColliderProxy& p) {
     p.childIndex = -1;
     p.seenVersion = p.transform->worldVersion();
     if (b && !p.trigger) {
+        // Part of the body's shape. A pooled proxy may still own the object of an earlier life as
+        // a static collider or a trigger; left in place it would stand in for the body when pairs
+        // are refreshed, so an ignore set while touching would never let go.
+        p.object.reset();
         b->solids.push_back(&p);
         RebuildBody(*b);
         return;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "engine/core/Curve.h"
 #include "engine/core/Math.h"
@@ -114,6 +115,29 @@ TEST(RandomTest, IntegerFormExcludesMaxFloatFormIncludesBoth) {
 TEST(RandomTest, SameSeedSameSequence) {
     RandomGenerator a(42), b(42);
     for (int i = 0; i < 50; ++i) EXPECT_EQ(a.Range(0, 1000000), b.Range(0, 1000000));
+}
+
+// A stream depends on the root seed and its number only, not on what was drawn before it.
+TEST(RandomTest, StreamsRestartFromTheRootWhateverWasDrawn) {
+    auto first = [](RandomGenerator& r) {
+        std::vector<int> v;
+        for (int i = 0; i < 20; ++i) v.push_back(r.Range(0, 1000000));
+        return v;
+    };
+    RandomGenerator a(42), b(42), other(43);
+    for (int i = 0; i < 777; ++i) a.NextU32();
+    a.InitStream(3);
+    b.InitStream(3);
+    EXPECT_EQ(first(a), first(b));
+    EXPECT_EQ(a.rootSeed(), 42u);
+    b.InitStream(4);
+    a.InitStream(3);
+    other.InitStream(3);
+    const std::vector<int> three = first(a);
+    EXPECT_NE(three, first(b));
+    EXPECT_NE(three, first(other));
+    RandomGenerator plain(42);
+    EXPECT_NE(three, first(plain)) << "a stream is not the root sequence itself";
 }
 
 TEST(CurveTest, EvaluatesLinearAndClamps) {

@@ -142,6 +142,32 @@ TEST_F(PhysicsTest, IgnoredPairNeverTouchesAndUnignoringRestoresIt) {
     EXPECT_EQ(static_cast<int>(rec->log.size()), before);
 }
 
+// The collider of a body whose proxy lived before as a static collider (made before its body, or
+// recycled from a destroyed object): an ignore set while it rests on the floor must let it fall,
+// not merely stop reporting the contact.
+TEST_F(PhysicsTest, IgnoringARestingPairLetsGoWhateverTheProxyWasBefore) {
+    auto* floor = Box("Floor", {0, -0.5f, 0}, {10, 1, 10});
+    world.DestroyImmediate(&Box("Gone", {5, 5, 5}, {1, 1, 1})->sceneObject());
+    Steps(1);
+    for (int order = 0; order < 2; ++order) {
+        SceneObject* o = Make(order == 0 ? "ColliderFirst" : "BodyFirst");
+        o->transform().SetPosition({order * 3.0f, 0.5f, 0});
+        BoxCollider* c = nullptr;
+        if (order == 0) {
+            c = o->AddComponent<BoxCollider>();
+            o->AddComponent<Rigidbody>();
+        } else {
+            o->AddComponent<Rigidbody>();
+            c = o->AddComponent<BoxCollider>();
+        }
+        Steps(30);
+        ASSERT_NEAR(o->transform().position().y, 0.5f, 0.05f) << o->name << " does not rest on the floor";
+        Physics::IgnoreCollision(*c, *floor, true);
+        Steps(30);
+        EXPECT_LT(o->transform().position().y, -0.5f) << o->name << " is still held up by the floor";
+    }
+}
+
 TEST_F(PhysicsTest, IgnoringAChildColliderOfACompoundBody) {
     auto* floor = Box("Floor", {0, -0.5f, 0}, {10, 1, 10});
     auto* root = Make("Cart");
