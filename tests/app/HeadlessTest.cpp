@@ -64,6 +64,25 @@ TEST(HeadlessTest, BootsTheManagerSceneAndStartsTheFirstLevelWithoutErrors) {
     EXPECT_TRUE(log.Contains("Create level List")) << "a fresh profile creates the level list";
 }
 
+// --start-level picks the level whatever the profile holds: the first level's start carries the
+// stored level, and the level list is made afresh for the first pass.
+TEST(HeadlessTest, StartLevelBeginsAtTheGivenLevel) {
+    TempDir dir;
+    for (int level : {3, 1}) {
+        app::Options o;
+        o.headless = true;
+        o.frames = 120;
+        o.startLevel = level;
+        o.profile = (dir.path / "profile").string();  // the same profile: the second run goes back
+        o.trace = (dir.path / "start.jsonl").string();
+        EXPECT_EQ(app::RunGame(o), 0);
+        const std::string trace = ReadAll(o.trace);
+        EXPECT_NE(trace.find("\"event\":\"LevelStart\",\"args\":{\"value\":" + std::to_string(level - 1) + "}"),
+                  std::string::npos)
+            << trace;
+    }
+}
+
 TEST(HeadlessTest, SameSeedSameTrace) {
     TempDir dir;
     std::string a = RunOnce(dir, "a", 300);

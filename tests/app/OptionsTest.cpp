@@ -45,12 +45,26 @@ TEST(OptionsTest, RejectsBadInputWithAMessageNamingIt) {
         {{"--size=1600x900x2"}, "'1600x900x2'"},
         {{"--size", "1600x900x2"}, "'1600x900x2'"},
         {{"--fullscreen", "--windowed"}, "exclude each other"},
+        {{"--start-level", "0"}, "--start-level takes a whole number >= 1, not '0'"},
+        {{"--start-level", "two"}, "two"},
+        {{"--skill", "expert"}, "--skill takes novice, fair or strong, not 'expert'"},
     };
     for (const auto& c : cases) {
         auto r = ParseArgs(c.args);
         EXPECT_FALSE(r.options);
         EXPECT_NE(r.error.find(c.mention), std::string::npos) << r.error;
     }
+}
+
+TEST(OptionsTest, StartLevelAndSkill) {
+    auto r = ParseArgs({"--start-level", "12", "--skill=novice"});
+    ASSERT_TRUE(r.options) << r.error;
+    EXPECT_EQ(r.options->startLevel, 12);
+    EXPECT_EQ(r.options->skill, "novice");
+    auto d = ParseArgs({});
+    ASSERT_TRUE(d.options);
+    EXPECT_EQ(d.options->startLevel, 0) << "the stored progress by default";
+    EXPECT_EQ(d.options->skill, "fair");
 }
 
 TEST(OptionsTest, EqualsFormMeansTheSameAsASeparateValue) {

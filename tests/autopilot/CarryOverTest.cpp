@@ -7,7 +7,6 @@
 #include <string>
 
 #include "PlayFixture.h"
-#include "engine/ui/FloatingJoystick.h"
 #include "engine/core/World.h"
 #include "engine/timers/TimerSystem.h"
 #include "engine/tween/TweenManager.h"
@@ -20,6 +19,8 @@ namespace autopilot_test {
 namespace {
 
 using Census = std::map<std::string, int>;
+
+constexpr std::string_view kPoolFolder = "PoolingManager/Pool/";
 
 std::string PathOf(const engine::SceneObject& o) {
     std::string path = o.name;
@@ -35,7 +36,10 @@ Census Take(engine::World& world) {
     for (const auto& scene : world.scenes())
         scene->ForEachObject([&](engine::SceneObject* o) {
             if (o->destroyRequested()) return;
-            ++c["object " + scene->name() + ":" + PathOf(*o) + (o->activeInHierarchy() ? "" : " (inactive)")];
+            const std::string path = PathOf(*o);
+            // Spare copies waiting in a pool are capacity, grown on demand, not a level's state.
+            if (!o->activeInHierarchy() && path.starts_with(kPoolFolder)) return;
+            ++c["object " + scene->name() + ":" + path + (o->activeInHierarchy() ? "" : " (inactive)")];
         });
     using namespace Tandrix::Managers::Events;
     if (auto* root = Tandrix::Managers::MainManager::Existing())
@@ -95,18 +99,39 @@ TEST(LongCarryOver, TheNextLevelHoldsWhatAFreshLoadHolds) {
         ASSERT_TRUE(play.StepUntil([&] { return !play.session->results().empty(); }, 300.0));
         ASSERT_EQ(play.session->results().front().outcome, "win");
         play.session->SetAutopilotEnabled(false);
-        for (int i = 0; i < 400; ++i) {
-            play.session->Step();
-            if (i % 20 == 0) {
-                PlayerMovement* p = play.Player();
-                auto* j = p ? p->joystick.get() : nullptr;
-                printf("t %.2f player %p started %d run %d joy %.2f %.2f held %d\n", play.world->time().time, (void*)p, p ? p->started : -1, p ? p->run : -1,
-                       j ? j->Horizontal() : 9.f, j ? j->Vertical() : 9.f, j ? j->isHeld() : -1);
-            }
-        }
         after = CensusOfLevel(play, 1);
     }
     EXPECT_EQ(Differences(fresh, after), "");
+}
+
+}  // namespace
+}  // namespace autopilot_test
+
+namespace autopilot_test {
+namespace {
+
+// The autopilot plays the second level about as it does when that level is the first of the
+// process. (Before the fix a character met bridge steps through a stale physics pair and a level
+// took four times as long after another one.) Bullet's own history still differs a little, so
+// "about": the same outcome and a duration within a fifth.
+TEST(LongCarryOver, ALevelPlaysTheSameAfterAnother) {
+    for (uint64_t seed : {1u, 3u}) {
+        app::LevelResult fresh, after;
+        {
+            Play play(1, seed);
+            play.PlayOne();
+            ASSERT_EQ(play.session->results().size(), 1u);
+            fresh = play.session->results().front();
+        }
+        {
+            Play play(0, seed);
+            ASSERT_TRUE(play.StepUntil([&] { return play.session->results().size() == 2; }, 700.0));
+            after = play.session->results()[1];
+        }
+        ASSERT_EQ(after.level, fresh.level);
+        EXPECT_EQ(after.outcome, fresh.outcome) << "seed " << seed;
+        EXPECT_NEAR(after.gameSeconds, fresh.gameSeconds, 0.2 * fresh.gameSeconds + 1.0) << "seed " << seed;
+    }
 }
 
 }  // namespace
