@@ -1,8 +1,7 @@
 #pragma once
-// What the arena needs from a character and from the camera, without depending on the folders
-// that implement them. The player's and the computer characters' movement behaviours implement
-// ArenaCharacter; the camera's zoom helper implements StackZoom. The arena finds them with
-// GetComponent / a scene search and dynamic_cast, so any behaviour can take the role.
+// What the arena needs from a character, without depending on the folder that implements it. The
+// player's and the computer characters' movement behaviours implement ArenaCharacter; the arena
+// finds it with GetComponent and dynamic_cast, so any behaviour can take the role.
 
 #include "engine/core/Math.h"
 
@@ -19,11 +18,4 @@ public:
     virtual void ResetMovement() {}
     // The bridge a computer character is heading for (multi-island arenas), or nullptr.
     virtual BridgeControl* ActiveBridge() const { return nullptr; }
-};
-
-class StackZoom {
-public:
-    virtual ~StackZoom() = default;
-    // The camera zooms out with the player's stack.
-    virtual void SetZoom(int brickamount) = 0;
 };

@@ -11,6 +11,7 @@
 #include "engine/platform/Haptics.h"
 #include "engine/platform/Input.h"
 #include "engine/tween/Tween.h"
+#include "presentation/camera/CameraZoom.h"
 #include "framework/events/EventRunner.h"
 
 using namespace Tandrix::Managers;

@@ -1,9 +1,9 @@
 #pragma once
 // Look-ups of level and manager pieces the characters talk to but do not own.
 
-#include "characters/SideZoom.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/FloatingJoystick.h"
+#include "presentation/camera/CameraZoom.h"
 
 namespace characters {
 

@@ -2,13 +2,19 @@
 
 #include <stdexcept>
 
-#include "economy/CurrencyDropManager.h"
 #include "engine/core/Random.h"
+#include "engine/core/World.h"
 #include "engine/timers/Timers.h"
 #include "engine/tween/Tween.h"
+#include "framework/managers/MainManager.h"
 
-void CurrencyDropElementController::SetDropManager(CurrencyDropManager* manager) {
-    manager_ = manager;
+void CurrencyDropElementController::SetDropManager(engine::Behaviour* manager) { manager_ = manager; }
+
+CurrencyEffects* CurrencyDropElementController::Effects() const {
+    if (auto* own = dynamic_cast<CurrencyEffects*>(manager_.get())) return own;
+    if (!engine::World::Current()) return nullptr;
+    auto* root = Tandrix::Managers::MainManager::Existing();
+    return root ? root->CurrencyDropManager().As<CurrencyEffects>() : nullptr;
 }
 
 void CurrencyDropElementController::SetCurrencyDropElement(CurrencyDropElement currencyDropElement) {
@@ -56,7 +62,7 @@ void CurrencyDropElementController::GetCurrencyDropElement(CurrencyDropElement c
 
 void CurrencyDropElementController::Finish(int32_t increasingAmount, bool flyCurrency, int32_t currencyElementId) {
     engine::Vector3 position = transform().position();
-    CurrencyDropManager* manager = manager_ ? manager_.get() : CurrencyDropManager::Current();
+    CurrencyEffects* manager = Effects();
     // The element goes back to its pool even when the follow-up fails.
     struct Deactivate {
         engine::SceneObject& o;

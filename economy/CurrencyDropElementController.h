@@ -6,11 +6,10 @@
 #include <vector>
 
 #include "economy/CurrencyDropElement.h"
+#include "economy/CurrencyEffects.h"
 #include "engine/core/Behaviour.h"
 #include "engine/timers/Subscription.h"
 #include "engine/tween/TweenHandle.h"
-
-class CurrencyDropManager;
 
 class CurrencyDropElementController : public engine::Behaviour {
 public:
@@ -24,8 +23,9 @@ public:
                                 float targetScale, int32_t increasingAmount, float currencyEndDelay, bool flyCurrency,
                                 int32_t currencyElementId, float jumpPower, float jumpTime);
 
-    // The manager that hands over the follow-up effect (the root manager's when not set).
-    void SetDropManager(CurrencyDropManager* manager);
+    // Who plays the follow-up effect: a behaviour implementing CurrencyEffects (the root
+    // manager's drop manager when not set, or when it is gone).
+    void SetDropManager(engine::Behaviour* manager);
 
     void Reflect(engine::FieldVisitor& v) override { v.Field("dropElements", dropElements); }
 
@@ -33,6 +33,8 @@ private:
     void SetCurrencyDropElement(CurrencyDropElement currencyDropElement);
     void Finish(int32_t increasingAmount, bool flyCurrency, int32_t currencyElementId);
 
-    engine::Ref<CurrencyDropManager> manager_;
+    CurrencyEffects* Effects() const;
+
+    engine::Ref<engine::Behaviour> manager_;
     engine::Subscription waitTimer_;
 };

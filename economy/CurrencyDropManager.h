@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "economy/CurrencyDropElement.h"
+#include "economy/CurrencyEffects.h"
 #include "engine/core/Behaviour.h"
 #include "framework/managers/ManagedService.h"
 
@@ -17,14 +18,14 @@ namespace Tandrix::Managers {
 class PoolingManager;
 }
 
-class CurrencyDropManager : public engine::Behaviour, public Tandrix::Managers::ManagedService {
+class CurrencyDropManager : public engine::Behaviour, public Tandrix::Managers::ManagedService, public CurrencyEffects {
 public:
     // Nothing to prepare: the pools and counters are looked up at each call.
     void Initialize() override {}
 
-    void FlyCurrency(engine::Vector3 flyPosition, int32_t increasingAmount, int32_t currencyElementId);
+    void FlyCurrency(engine::Vector3 flyPosition, int32_t increasingAmount, int32_t currencyElementId) override;
     void CurrencyText(engine::Vector3 position, int32_t increasingAmount, int32_t currencyElementId,
-                      float targetScale);
+                      float targetScale) override;
     // targetScale is accepted for callers' sake; the element always grows to scale 1.
     void CurrencyDropElement(::CurrencyDropElement currencyDropElement, engine::Vector3 startPosition,
                              float targetScale, int32_t increasingAmount, int32_t currencyElementId, bool flyCurrency,

@@ -5,7 +5,6 @@
 #include "engine/platform/Prefs.h"
 #include "framework/events/EventRunner.h"
 #include "framework/managers/MainManager.h"
-#include "menus/VolumeControl.h"
 
 namespace {
 constexpr const char* kVibrationKey = "VibrationState";

@@ -5,10 +5,9 @@
 
 #include "engine/core/SceneObject.h"
 #include "framework/managers/ManagedService.h"
+#include "services/audio/VolumeControl.h"
 
-class VolumeControl;
-
-class SettingsManager : public engine::Asset, public Tandrix::Managers::ManagedService {
+class SettingsManager : public engine::Asset, public Tandrix::Managers::ManagedService, public SoundSwitches {
 public:
     bool vibOn = true;
     bool soundFx = true;
@@ -20,8 +19,8 @@ public:
     void Initialize() override;
 
     bool VibOn() const { return vibOn; }
-    bool SoundFx() const { return soundFx; }
-    bool Music() const { return music; }
+    bool SoundFx() const override { return soundFx; }
+    bool Music() const override { return music; }
     // Store and apply; the volume fades over 0.5 s to 0 dB (on) or -80 dB (off).
     void SetSoundFx(bool v);
     void SetMusic(bool v);

@@ -5,8 +5,7 @@
 // are not cancelled by later ones: overlapping tweens all write the offset until each ends, so
 // the last call's targets win.
 
-#include "arena/ArenaCharacter.h"
-#include "characters/SideZoom.h"
+#include "presentation/camera/CameraZoom.h"
 #include "engine/vcam/VirtualCamera.h"
 #include "framework/utility/Singleton.h"
 

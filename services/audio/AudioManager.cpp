@@ -10,7 +10,7 @@
 #include "engine/tween/Tween.h"
 #include "framework/events/EventManager.h"
 #include "framework/events/EventRunner.h"
-#include "menus/SettingsManager.h"
+#include "framework/managers/MainManager.h"
 
 namespace Tandrix::Managers {
 
@@ -48,7 +48,8 @@ void AudioManager::Initialize() {
     // The settings manager has read the stored switches before us; without one, read them the
     // same way so a player who switched sound off is not greeted by it.
     bool soundOn, musicOn;
-    if (SettingsManager* settings = SettingsManager::Current()) {
+    auto* root = engine::World::Current() ? Tandrix::Managers::MainManager::Existing() : nullptr;
+    if (const SoundSwitches* settings = root ? root->SettingsManager().As<SoundSwitches>() : nullptr) {
         soundOn = settings->SoundFx();
         musicOn = settings->Music();
     } else {

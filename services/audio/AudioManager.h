@@ -17,10 +17,10 @@
 #include "engine/tween/TweenHandle.h"
 #include "framework/events/EventArgs.h"
 #include "framework/managers/ManagedService.h"
-#include "menus/VolumeControl.h"
 #include "services/audio/AudioData.h"
 #include "services/audio/AudioID.h"
 #include "services/audio/ScriptableAudio.h"
+#include "services/audio/VolumeControl.h"
 
 namespace Tandrix::Managers {
 

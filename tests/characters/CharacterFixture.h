@@ -10,10 +10,10 @@
 #include "characters/AiMovement.h"
 #include "characters/CharactersTypes.h"
 #include "characters/PlayerMovement.h"
-#include "characters/SideZoom.h"
 #include "engine/content/Instantiate.h"
 #include "engine/physics/BoxCollider.h"
 #include "framework/events/EventRunner.h"
+#include "presentation/camera/CameraZoom.h"
 
 namespace test {
 

@@ -9,7 +9,7 @@
 #include "menus/QXToggle.h"
 #include "menus/SafeArea.h"
 #include "menus/SettingsPanel.h"
-#include "menus/VolumeControl.h"
+#include "services/audio/VolumeControl.h"
 
 using namespace menutest;
 
