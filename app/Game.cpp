@@ -19,6 +19,8 @@
 #include "framework/events/EventArgs.h"
 #include "framework/events/EventRunner.h"
 #include "arena/IngameManager.h"
+#include "engine/platform/KeyBindings.h"
+#include "menus/ControlsPanel.h"
 #include "menus/SettingsPanel.h"
 
 namespace app {
@@ -69,11 +71,11 @@ int RunWindow(engine::World& world, const Options& options) {
     wo.shadows = options.shadows;
     // Pictures are made on a fixed frame time so that the same flags give the same picture.
     if (!options.screenshot.empty()) wo.fixedFrameTime = 1.0f / 60.0f;
+    wo.requestedWidth = options.width;
+    wo.requestedHeight = options.height;
+    wo.requestedFullscreen = options.fullscreen;
     wo.onFocusLost = OnWindowFocusLost;
-    wo.onKeyDown = [](engine::Key k) {
-        if (k != engine::Key::Escape) return;
-        if (SettingsPanel* p = FindSettings()) SettingsShown(*p) ? p->Exit() : p->Open();
-    };
+    wo.onKeyDown = OnWindowKeyDown;
     // Steering with the keys or a stick starts and ends a "hold" like a finger does, so a player
     // without a touch screen can start the level by just moving.
     auto holding = std::make_shared<bool>(false);
@@ -101,6 +103,33 @@ int RunWindow(engine::World& world, const Options& options) {
 }
 
 }  // namespace
+
+void OnWindowKeyDown(engine::Key k) {
+    engine::World& world = engine::World::Get();
+    auto* controls = world.FindObjectOfType<ControlsPanel>(true);
+    // A key for the controls page's remapping is that key's only use.
+    if (controls && controls->listening()) return;
+    engine::KeyBindings& keys = world.GetSystem<engine::KeyBindings>();
+    SettingsPanel* settings = FindSettings();
+    if (k == engine::Key::Escape) {
+        if (controls && controls->shown())
+            controls->Close();
+        else if (settings)
+            SettingsShown(*settings) ? settings->Exit() : settings->Open();
+    } else if (keys.IsKey(ControlsPanel::kPauseAction, k)) {
+        if (!settings || !LevelReady()) return;
+        if (controls && controls->shown()) controls->Close();
+        SettingsShown(*settings) ? settings->Exit() : settings->Open();
+    } else if (keys.IsKey(ControlsPanel::kRestartAction, k)) {
+        // Only while the level is being played: the settings button is hidden once it is won or
+        // lost, and the result panels offer their own way on.
+        if (!settings || !LevelReady() || !settings->openButton ||
+            !settings->openButton->sceneObject().activeInHierarchy())
+            return;
+        if (controls && controls->shown()) controls->Close();
+        settings->Restart();
+    }
+}
 
 void OnWindowFocusLost() {
     if (!LevelReady()) return;

@@ -3,6 +3,7 @@
 #include "app/Options.h"
 
 #include "engine/content/Content.h"
+#include "engine/platform/Input.h"
 
 namespace app {
 
@@ -24,5 +25,10 @@ int RunGame(const Options& options);
 // The window lost the focus: pauses through the settings panel once a level is ready; before that
 // (start-up, with no event bus yet) it does nothing.
 void OnWindowFocusLost();
+
+// A key went down in the window: Escape closes the controls page or opens and closes the
+// settings; the player's Pause key does the same once a level is ready, the Restart key restarts a
+// level in play. Keys the controls page is waiting for do nothing else.
+void OnWindowKeyDown(engine::Key k);
 
 }  // namespace app

@@ -6,6 +6,7 @@
 #include "arena/CollectableHolder.h"
 #include "arena/CollisionIgnore.h"
 #include "arena/DirectionControl.h"
+#include "engine/platform/KeyBindings.h"
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
 #include "engine/platform/Haptics.h"
@@ -67,7 +68,7 @@ void BackpackController::SetZoom(int bricks) {
 }
 
 void BackpackController::Update() {
-    if (IsPlayer() && engine::Input::GetKeyDown(engine::Key::U))
+    if (IsPlayer() && engine::KeyBindings::DebugKeyDown(engine::Key::U))
         for (int i = 0; i < 10; ++i) AddBricks();
 }
 

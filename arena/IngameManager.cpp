@@ -4,6 +4,7 @@
 #include "arena/ArenaServices.h"
 #include "arena/BrickPlacer.h"
 #include "arena/BridgeControl.h"
+#include "engine/platform/KeyBindings.h"
 #include "engine/core/Random.h"
 #include "engine/physics/Physics.h"
 #include "engine/platform/Haptics.h"
@@ -61,7 +62,7 @@ void IngameManager::PaintIslands() {
 
 void IngameManager::Update() {
     // Debug shortcut; deliberately ignores whether the level already ended.
-    if (engine::Input::GetKeyDown(engine::Key::S)) EventRunner::LevelSuccess();
+    if (engine::KeyBindings::DebugKeyDown(engine::Key::S)) EventRunner::LevelSuccess();
 }
 
 void IngameManager::TowerCrashed(EventArgs* args) {

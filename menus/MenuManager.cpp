@@ -1,5 +1,6 @@
 #include "menus/MenuManager.h"
 
+#include "engine/platform/KeyBindings.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Input.h"
 #include "framework/events/EventRunner.h"
@@ -97,7 +98,7 @@ engine::Routine MenuManager::PostLevelRestart() {
 }
 
 void MenuManager::Update() {
-    if (engine::Input::GetKeyDown(engine::Key::W)) Tandrix::Managers::Events::EventRunner::LevelSuccess();
+    if (engine::KeyBindings::DebugKeyDown(engine::Key::W)) Tandrix::Managers::Events::EventRunner::LevelSuccess();
 }
 
 CurrencyUI* MenuManager::CurrencyCounter(int32_t currencyId) const {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/SceneObject.h"
+#include "menus/ControlsPanel.h"
 #include "menus/FPSText.h"
 #include "menus/FailPanel.h"
 #include "menus/FillPanel.h"
@@ -46,4 +47,6 @@ void RegisterMenusTypes() {
     engine::RegisterType<LoadingPanel>("LoadingPanel");
     engine::RegisterType<LooneyToonsScript>("LooneyToonsScript");
     engine::RegisterType<TutorialPanel>("TutorialPanel");
+    engine::RegisterType<ControlsPanel>("ControlsPanel");
+    engine::RegisterType<KeyBindingRow>("KeyBindingRow");
 }

@@ -13,21 +13,37 @@ namespace {
 GamepadButton ButtonFrom(int b, bool& known) {
     known = true;
     switch (b) {
-        case SDL_CONTROLLER_BUTTON_A: return GamepadButton::South;
-        case SDL_CONTROLLER_BUTTON_B: return GamepadButton::East;
-        case SDL_CONTROLLER_BUTTON_X: return GamepadButton::West;
-        case SDL_CONTROLLER_BUTTON_Y: return GamepadButton::North;
-        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return GamepadButton::LeftShoulder;
-        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return GamepadButton::RightShoulder;
-        case SDL_CONTROLLER_BUTTON_BACK: return GamepadButton::Back;
-        case SDL_CONTROLLER_BUTTON_START: return GamepadButton::Start;
-        case SDL_CONTROLLER_BUTTON_LEFTSTICK: return GamepadButton::LeftStick;
-        case SDL_CONTROLLER_BUTTON_RIGHTSTICK: return GamepadButton::RightStick;
-        case SDL_CONTROLLER_BUTTON_DPAD_UP: return GamepadButton::DPadUp;
-        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return GamepadButton::DPadDown;
-        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return GamepadButton::DPadLeft;
-        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return GamepadButton::DPadRight;
-        default: known = false; return GamepadButton::South;
+        case SDL_CONTROLLER_BUTTON_A:
+            return GamepadButton::South;
+        case SDL_CONTROLLER_BUTTON_B:
+            return GamepadButton::East;
+        case SDL_CONTROLLER_BUTTON_X:
+            return GamepadButton::West;
+        case SDL_CONTROLLER_BUTTON_Y:
+            return GamepadButton::North;
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+            return GamepadButton::LeftShoulder;
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+            return GamepadButton::RightShoulder;
+        case SDL_CONTROLLER_BUTTON_BACK:
+            return GamepadButton::Back;
+        case SDL_CONTROLLER_BUTTON_START:
+            return GamepadButton::Start;
+        case SDL_CONTROLLER_BUTTON_LEFTSTICK:
+            return GamepadButton::LeftStick;
+        case SDL_CONTROLLER_BUTTON_RIGHTSTICK:
+            return GamepadButton::RightStick;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP:
+            return GamepadButton::DPadUp;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+            return GamepadButton::DPadDown;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+            return GamepadButton::DPadLeft;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+            return GamepadButton::DPadRight;
+        default:
+            known = false;
+            return GamepadButton::South;
     }
 }
 
@@ -41,9 +57,10 @@ struct Window::Impl {
     bool sdlStarted = false;
     bool fullscreen = false, focused = true, minimized = false;
     int windowedW = 1280, windowedH = 720;
+    int windowedX = 0, windowedY = 0;
     int drawableW = 1280, drawableH = 720;
     float dpi = 96;
-    bool left = false, right = false, up = false, down = false;
+    bool held[static_cast<int>(Key::Count)] = {};
     int16_t stickX = 0, stickY = 0;
     bool dpad[4] = {};  // up, down, left, right: steer like the arrows
 
@@ -51,8 +68,12 @@ struct Window::Impl {
         SDL_GL_GetDrawableSize(window, &drawableW, &drawableH);
         if (drawableW < 1) drawableW = 1;
         if (drawableH < 1) drawableH = 1;
-        if (!fullscreen) SDL_GetWindowSize(window, &windowedW, &windowedH);
+        if (!fullscreen) {
+            SDL_GetWindowSize(window, &windowedW, &windowedH);
+            SDL_GetWindowPosition(window, &windowedX, &windowedY);
+        }
     }
+    bool Held(Key k) const { return k != Key::None && k < Key::Count && held[static_cast<int>(k)]; }
     // Window points to drawable pixels with y up.
     Vector2 ToScreen(float x, float y) const {
         int ww = 1, wh = 1;
@@ -66,13 +87,15 @@ struct Window::Impl {
         pad = SDL_GameControllerOpen(index);
         if (!pad) return;
         padId = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
-        Log(std::string("input: gamepad '") + (SDL_GameControllerName(pad) ? SDL_GameControllerName(pad) : "?") +
-            "' connected");
+        Log(std::string("input: gamepad '") +
+            (SDL_GameControllerName(pad) ? SDL_GameControllerName(pad) : "?") + "' connected");
     }
 };
 
 Window::Window() : impl_(std::make_unique<Impl>()) {}
-Window::~Window() { Close(); }
+Window::~Window() {
+    Close();
+}
 
 bool Window::Open(const WindowConfig& config) {
     Impl& d = *impl_;
@@ -94,8 +117,26 @@ bool Window::Open(const WindowConfig& config) {
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (config.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    d.window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config.width,
-                                config.height, flags);
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+    if (config.positioned) {
+        // A remembered place on a monitor that is gone would open the window out of sight: the
+        // title bar (the top 32 points of the window) must lie on some display.
+        bool visible = false;
+        for (int i = 0; i < SDL_GetNumVideoDisplays() && !visible; ++i) {
+            SDL_Rect b{};
+            if (SDL_GetDisplayBounds(i, &b) != 0) continue;
+            SDL_Rect title{config.x, config.y, config.width, 32}, overlap{};
+            visible = SDL_IntersectRect(&b, &title, &overlap) && overlap.w >= 64;
+        }
+        if (visible) {
+            x = config.x;
+            y = config.y;
+        } else {
+            Log("window: the remembered position " + std::to_string(config.x) + "," +
+                std::to_string(config.y) + " is on no display; centring the window");
+        }
+    }
+    d.window = SDL_CreateWindow(config.title.c_str(), x, y, config.width, config.height, flags);
     if (!d.window) {
         LogError(std::string("window: cannot open a window (") + SDL_GetError() + ")");
         Close();
@@ -108,6 +149,7 @@ bool Window::Open(const WindowConfig& config) {
         return false;
     }
     SDL_GL_MakeCurrent(d.window, d.context);
+    SDL_SetWindowMinimumSize(d.window, kMinWindowWidth, kMinWindowHeight);
     SetSwapInterval(config.vsync ? 1 : 0);
     d.fullscreen = config.fullscreen;
     d.windowedW = config.width;
@@ -115,9 +157,15 @@ bool Window::Open(const WindowConfig& config) {
     d.UpdateSizes();
     d.windowedW = config.width;
     d.windowedH = config.height;
-    if (!config.fullscreen) SDL_GetWindowSize(d.window, &d.windowedW, &d.windowedH);
+    d.windowedX = x == SDL_WINDOWPOS_CENTERED ? 0 : x;
+    d.windowedY = y == SDL_WINDOWPOS_CENTERED ? 0 : y;
+    if (!config.fullscreen) {
+        SDL_GetWindowSize(d.window, &d.windowedW, &d.windowedH);
+        SDL_GetWindowPosition(d.window, &d.windowedX, &d.windowedY);
+    }
     float ddpi = 0;
-    if (SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(d.window), &ddpi, nullptr, nullptr) == 0 && ddpi > 0) d.dpi = ddpi;
+    if (SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(d.window), &ddpi, nullptr, nullptr) == 0 && ddpi > 0)
+        d.dpi = ddpi;
     for (int i = 0; i < SDL_NumJoysticks(); ++i) d.OpenPad(i);
     return true;
 }
@@ -134,7 +182,9 @@ void Window::Close() {
     d.sdlStarted = false;
 }
 
-bool Window::isOpen() const { return impl_->window != nullptr; }
+bool Window::isOpen() const {
+    return impl_->window != nullptr;
+}
 
 void Window::SetSwapInterval(int interval) {
     if (impl_->context) SDL_GL_SetSwapInterval(interval);
@@ -144,15 +194,39 @@ void Window::SwapBuffers() {
     if (impl_->window) SDL_GL_SwapWindow(impl_->window);
 }
 
-int Window::drawableWidth() const { return impl_->drawableW; }
-int Window::drawableHeight() const { return impl_->drawableH; }
-int Window::windowedWidth() const { return impl_->windowedW; }
-int Window::windowedHeight() const { return impl_->windowedH; }
-bool Window::fullscreen() const { return impl_->fullscreen; }
-bool Window::focused() const { return impl_->focused; }
-bool Window::minimized() const { return impl_->minimized; }
-float Window::dpi() const { return impl_->dpi; }
-bool Window::gamepadOpen() const { return impl_->pad != nullptr; }
+int Window::drawableWidth() const {
+    return impl_->drawableW;
+}
+int Window::drawableHeight() const {
+    return impl_->drawableH;
+}
+int Window::windowedWidth() const {
+    return impl_->windowedW;
+}
+int Window::windowedHeight() const {
+    return impl_->windowedH;
+}
+int Window::windowedX() const {
+    return impl_->windowedX;
+}
+int Window::windowedY() const {
+    return impl_->windowedY;
+}
+bool Window::fullscreen() const {
+    return impl_->fullscreen;
+}
+bool Window::focused() const {
+    return impl_->focused;
+}
+bool Window::minimized() const {
+    return impl_->minimized;
+}
+float Window::dpi() const {
+    return impl_->dpi;
+}
+bool Window::gamepadOpen() const {
+    return impl_->pad != nullptr;
+}
 
 void Window::SetFullscreen(bool on) {
     Impl& d = *impl_;
@@ -167,17 +241,19 @@ void Window::SetFullscreen(bool on) {
     if (onFullscreenChanged) onFullscreenChanged(on);
 }
 
-Vector2 Window::steering() const {
+Vector2 Window::steering(Key left, Key right, Key up, Key down) const {
     const Impl& d = *impl_;
     Vector2 stick = StickVector(d.stickX, d.stickY);
-    return SteeringAxes(d.left || d.dpad[2], d.right || d.dpad[3], d.up || d.dpad[0], d.down || d.dpad[1], stick);
+    return SteeringAxes(d.Held(left) || d.dpad[2], d.Held(right) || d.dpad[3], d.Held(up) || d.dpad[0],
+                        d.Held(down) || d.dpad[1], stick);
 }
 
 bool Window::PlayRumble(HapticPulse kind) {
     if (!impl_->pad) return false;
     Rumble r = RumbleFor(kind);
     return SDL_GameControllerRumble(impl_->pad, static_cast<Uint16>(r.low * 65535.0f),
-                                    static_cast<Uint16>(r.high * 65535.0f), static_cast<Uint32>(r.milliseconds)) == 0;
+                                    static_cast<Uint16>(r.high * 65535.0f),
+                                    static_cast<Uint32>(r.milliseconds)) == 0;
 }
 
 bool Window::PumpEvents(InputState& input) {
@@ -193,7 +269,7 @@ bool Window::PumpEvents(InputState& input) {
                 switch (e.window.event) {
                     case SDL_WINDOWEVENT_FOCUS_LOST:
                         d.focused = false;
-                        d.left = d.right = d.up = d.down = false;
+                        for (bool& h : d.held) h = false;
                         input.ScriptReleaseAll();
                         if (onFocusLost) onFocusLost();
                         break;
@@ -201,18 +277,33 @@ bool Window::PumpEvents(InputState& input) {
                         d.focused = true;
                         if (onFocusGained) onFocusGained();
                         break;
-                    case SDL_WINDOWEVENT_MINIMIZED: d.minimized = true; break;
+                    case SDL_WINDOWEVENT_MINIMIZED:
+                        d.minimized = true;
+                        break;
                     case SDL_WINDOWEVENT_RESTORED:
-                    case SDL_WINDOWEVENT_MAXIMIZED: d.minimized = false; break;
+                    case SDL_WINDOWEVENT_MAXIMIZED:
+                        d.minimized = false;
+                        break;
                     case SDL_WINDOWEVENT_SIZE_CHANGED:
                     case SDL_WINDOWEVENT_RESIZED: {
                         int w = d.drawableW, h = d.drawableH;
                         d.UpdateSizes();
-                        if ((w != d.drawableW || h != d.drawableH) && onResized) onResized(d.drawableW, d.drawableH);
+                        if ((w != d.drawableW || h != d.drawableH) && onResized)
+                            onResized(d.drawableW, d.drawableH);
                         break;
                     }
-                    case SDL_WINDOWEVENT_CLOSE: keepOpen = false; break;
-                    default: break;
+                    case SDL_WINDOWEVENT_MOVED:
+                        if (!d.fullscreen) {
+                            d.windowedX = e.window.data1;
+                            d.windowedY = e.window.data2;
+                            if (onMoved) onMoved(d.windowedX, d.windowedY);
+                        }
+                        break;
+                    case SDL_WINDOWEVENT_CLOSE:
+                        keepOpen = false;
+                        break;
+                    default:
+                        break;
                 }
                 break;
             case SDL_KEYDOWN:
@@ -220,16 +311,13 @@ bool Window::PumpEvents(InputState& input) {
                 const bool pressed = e.type == SDL_KEYDOWN;
                 const int sc = e.key.keysym.scancode;
                 if (pressed && !e.key.repeat &&
-                    (sc == SDL_SCANCODE_F11 ||
-                     ((sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER) && (e.key.keysym.mod & KMOD_ALT)))) {
+                    (sc == SDL_SCANCODE_F11 || ((sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER) &&
+                                                (e.key.keysym.mod & KMOD_ALT)))) {
                     SetFullscreen(!d.fullscreen);
                     break;
                 }
                 Key k = KeyFromScancode(sc);
-                if (k == Key::LeftArrow) d.left = pressed;
-                if (k == Key::RightArrow) d.right = pressed;
-                if (k == Key::UpArrow) d.up = pressed;
-                if (k == Key::DownArrow) d.down = pressed;
+                if (k != Key::None) d.held[static_cast<int>(k)] = pressed;
                 if (k == Key::None || e.key.repeat) break;
                 if (pressed) {
                     input.ScriptKeyDown(k);
@@ -241,14 +329,16 @@ bool Window::PumpEvents(InputState& input) {
             }
             case SDL_MOUSEMOTION:
                 if (e.motion.which == SDL_TOUCH_MOUSEID) break;  // the finger events carry touches
-                input.ScriptPointerMove(d.ToScreen(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+                input.ScriptPointerMove(
+                    d.ToScreen(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
                 break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP: {
                 if (e.button.which == SDL_TOUCH_MOUSEID) break;
-                int b = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1
-                        : e.button.button == SDL_BUTTON_MIDDLE                                     ? 2
-                                                                                                   : -1;
+                int b = e.button.button == SDL_BUTTON_LEFT     ? 0
+                        : e.button.button == SDL_BUTTON_RIGHT  ? 1
+                        : e.button.button == SDL_BUTTON_MIDDLE ? 2
+                                                               : -1;
                 if (b < 0) break;
                 Vector2 p = d.ToScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
                 if (e.type == SDL_MOUSEBUTTONDOWN)
@@ -260,11 +350,15 @@ bool Window::PumpEvents(InputState& input) {
             case SDL_FINGERDOWN:
             case SDL_FINGERMOTION:
             case SDL_FINGERUP: {
-                Vector2 p{e.tfinger.x * static_cast<float>(d.drawableW), (1.0f - e.tfinger.y) * static_cast<float>(d.drawableH)};
+                Vector2 p{e.tfinger.x * static_cast<float>(d.drawableW),
+                          (1.0f - e.tfinger.y) * static_cast<float>(d.drawableH)};
                 int id = static_cast<int>(e.tfinger.fingerId & 0x7fffffff);
-                if (e.type == SDL_FINGERDOWN) input.ScriptTouchBegin(id, p);
-                else if (e.type == SDL_FINGERMOTION) input.ScriptTouchMove(id, p);
-                else input.ScriptTouchEnd(id);
+                if (e.type == SDL_FINGERDOWN)
+                    input.ScriptTouchBegin(id, p);
+                else if (e.type == SDL_FINGERMOTION)
+                    input.ScriptTouchMove(id, p);
+                else
+                    input.ScriptTouchEnd(id);
                 break;
             }
             case SDL_CONTROLLERDEVICEADDED:
@@ -297,7 +391,8 @@ bool Window::PumpEvents(InputState& input) {
                 GamepadButton b = ButtonFrom(e.cbutton.button, known);
                 if (!known) break;
                 const bool pressed = e.type == SDL_CONTROLLERBUTTONDOWN;
-                if (b >= GamepadButton::DPadUp) d.dpad[static_cast<int>(b) - static_cast<int>(GamepadButton::DPadUp)] = pressed;
+                if (b >= GamepadButton::DPadUp)
+                    d.dpad[static_cast<int>(b) - static_cast<int>(GamepadButton::DPadUp)] = pressed;
                 if (pressed)
                     input.ScriptGamepadButtonDown(b);
                 else

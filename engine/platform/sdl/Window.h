@@ -18,9 +18,15 @@ namespace engine::sdl {
 struct WindowConfig {
     std::string title = "Brick Isles";
     int width = 1280, height = 720;  // in window points (the drawable may be larger on high DPI)
+    // Top-left corner on the desktop; centred when not given or no longer on any display.
+    bool positioned = false;
+    int x = 0, y = 0;
     bool fullscreen = false;
     bool vsync = false;
 };
+
+// The smallest window the UI still fits in.
+inline constexpr int kMinWindowWidth = 320, kMinWindowHeight = 240;
 
 class Window {
 public:
@@ -47,14 +53,19 @@ public:
     // The size in window points while not fullscreen (what is remembered between runs).
     int windowedWidth() const;
     int windowedHeight() const;
+    // The top-left corner while not fullscreen (what is remembered between runs).
+    int windowedX() const;
+    int windowedY() const;
     bool fullscreen() const;
     void SetFullscreen(bool on);
     bool focused() const;
     bool minimized() const;
     float dpi() const;
 
-    // Arrow keys and the gamepad's left stick as the device has them now (see SteeringAxes).
-    Vector2 steering() const;
+    // The four steering keys and the gamepad's left stick and D-pad as the devices have them now
+    // (see SteeringAxes).
+    Vector2 steering(Key left = Key::LeftArrow, Key right = Key::RightArrow, Key up = Key::UpArrow,
+                     Key down = Key::DownArrow) const;
     bool gamepadOpen() const;
     // Plays a haptic pulse as gamepad rumble; false without a pad that can rumble.
     bool PlayRumble(HapticPulse kind);
@@ -64,6 +75,7 @@ public:
     // Every key press (auto-repeats left out), after the input state has it queued.
     std::function<void(Key)> onKeyDown;
     std::function<void(int, int)> onResized;  // drawable pixels
+    std::function<void(int, int)> onMoved;    // top-left corner in desktop points
     std::function<void(bool)> onFullscreenChanged;
 
 private:

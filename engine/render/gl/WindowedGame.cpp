@@ -8,7 +8,9 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/platform/Display.h"
 #include "engine/platform/Haptics.h"
+#include "engine/platform/KeyBindings.h"
 #include "engine/platform/Prefs.h"
 #include "engine/platform/sdl/Window.h"
 #include "engine/render/gl/SceneRenderer.h"
@@ -20,34 +22,53 @@ namespace {
 
 constexpr const char* kWidthKey = "WindowWidth";
 constexpr const char* kHeightKey = "WindowHeight";
-constexpr const char* kFullscreenKey = "WindowFullscreen";
-constexpr int kMinSize = 320, kMaxSize = 16384;
+constexpr const char* kXKey = "WindowX";
+constexpr const char* kYKey = "WindowY";
+constexpr int kMaxSize = 16384;
 
-sdl::WindowConfig ConfigFrom(PrefsStore* prefs, const WindowOptions& o) {
+sdl::WindowConfig ConfigFrom(PrefsStore* prefs, DisplaySettings& display, const WindowOptions& o) {
     sdl::WindowConfig c;
     c.title = o.title;
     c.width = o.width;
     c.height = o.height;
-    if (!prefs) return c;
-    int w = prefs->GetInt(kWidthKey, 0), h = prefs->GetInt(kHeightKey, 0);
-    if (prefs->HasKey(kWidthKey) || prefs->HasKey(kHeightKey)) {
-        if (w >= kMinSize && w <= kMaxSize && h >= kMinSize && h <= kMaxSize) {
-            c.width = w;
-            c.height = h;
-        } else {
-            Log("window: stored size " + std::to_string(w) + "x" + std::to_string(h) + " is not usable; opening at " +
-                std::to_string(c.width) + "x" + std::to_string(c.height));
+    c.fullscreen = display.fullscreen();
+    // Reproducible pictures and benchmarks must not wait for the display.
+    c.vsync = display.vsync() && o.fixedFrameTime <= 0;
+    if (prefs) {
+        int w = prefs->GetInt(kWidthKey, 0), h = prefs->GetInt(kHeightKey, 0);
+        if (prefs->HasKey(kWidthKey) || prefs->HasKey(kHeightKey)) {
+            if (w >= sdl::kMinWindowWidth && w <= kMaxSize && h >= sdl::kMinWindowHeight && h <= kMaxSize) {
+                c.width = w;
+                c.height = h;
+            } else {
+                Log("window: stored size " + std::to_string(w) + "x" + std::to_string(h) +
+                    " is not usable; opening at " + std::to_string(c.width) + "x" + std::to_string(c.height));
+            }
+        }
+        if (prefs->TypeOf(kXKey) == PrefType::Int && prefs->TypeOf(kYKey) == PrefType::Int) {
+            c.positioned = true;
+            c.x = prefs->GetInt(kXKey);
+            c.y = prefs->GetInt(kYKey);
         }
     }
-    c.fullscreen = prefs->GetInt(kFullscreenKey, 0) == 1;
+    if (o.requestedWidth > 0 && o.requestedHeight > 0) {
+        c.width = o.requestedWidth;
+        c.height = o.requestedHeight;
+    }
+    if (o.requestedFullscreen) c.fullscreen = *o.requestedFullscreen;
     return c;
 }
 
-void Remember(PrefsStore* prefs, const sdl::Window& w) {
+void Remember(PrefsStore* prefs, DisplaySettings& display, const sdl::Window& w) {
     if (!prefs) return;
-    if (prefs->GetInt(kWidthKey, -1) != w.windowedWidth()) prefs->SetInt(kWidthKey, w.windowedWidth());
-    if (prefs->GetInt(kHeightKey, -1) != w.windowedHeight()) prefs->SetInt(kHeightKey, w.windowedHeight());
-    if (prefs->GetInt(kFullscreenKey, -1) != (w.fullscreen() ? 1 : 0)) prefs->SetInt(kFullscreenKey, w.fullscreen() ? 1 : 0);
+    display.NoteFullscreen(w.fullscreen());
+    auto put = [prefs](const char* key, int value) {
+        if (prefs->TypeOf(key) != PrefType::Int || prefs->GetInt(key) != value) prefs->SetInt(key, value);
+    };
+    put(kWidthKey, w.windowedWidth());
+    put(kHeightKey, w.windowedHeight());
+    put(kXKey, w.windowedX());
+    put(kYKey, w.windowedY());
 }
 
 // Hands the axes to every active on-screen joystick; the list is reused between frames.
@@ -64,8 +85,10 @@ void FeedJoysticks(World& world, Vector2 axes, std::vector<FloatingJoystick*>& f
 
 int RunWindowed(World& world, const WindowOptions& options) {
     PrefsStore* prefs = options.rememberWindow ? &world.GetSystem<PrefsStore>() : nullptr;
+    DisplaySettings& display = world.GetSystem<DisplaySettings>();
+    KeyBindings& keys = world.GetSystem<KeyBindings>();
     sdl::Window window;
-    if (!window.Open(ConfigFrom(prefs, options))) return 1;
+    if (!window.Open(ConfigFrom(prefs, display, options))) return 1;
     SceneRenderer renderer;
     if (!renderer.Init()) return 1;
     renderer.SetShadows(options.shadows);
@@ -83,8 +106,14 @@ int RunWindowed(World& world, const WindowOptions& options) {
     window.onFocusLost = [&] {
         if (options.onFocusLost) options.onFocusLost();
     };
-    window.onResized = [&](int, int) { Remember(prefs, window); };
-    window.onFullscreenChanged = [&](bool) { Remember(prefs, window); };
+    window.onResized = [&](int, int) { Remember(prefs, display, window); };
+    window.onMoved = [&](int, int) { Remember(prefs, display, window); };
+    window.onFullscreenChanged = [&](bool) { Remember(prefs, display, window); };
+    display.applyFullscreen = [&window](bool on) { window.SetFullscreen(on); };
+    display.applyVsync = [&window, &options](bool on) {
+        if (options.fixedFrameTime <= 0) window.SetSwapInterval(on ? 1 : 0);
+    };
+    Remember(prefs, display, window);
 
     const int frames = options.frames >= 0 ? options.frames : (options.screenshotPath.empty() ? -1 : 90);
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
@@ -98,7 +127,8 @@ int RunWindowed(World& world, const WindowOptions& options) {
         if (!window.PumpEvents(input)) break;
         if (world.quitting()) break;
 
-        Vector2 axes = window.steering();
+        Vector2 axes = window.steering(keys.KeyFor("Left"), keys.KeyFor("Right"), keys.KeyFor("Up"),
+                                       keys.KeyFor("Down"));
         if (axes != lastAxes || axes != Vector2{}) {
             FeedJoysticks(world, axes, joysticks);
             if (options.onSteer) options.onSteer(axes);
@@ -129,7 +159,9 @@ int RunWindowed(World& world, const WindowOptions& options) {
     }
     if (!options.screenshotPath.empty() && frames < 0) Log("window: closed before the screenshot frame");
 
-    Remember(prefs, window);
+    Remember(prefs, display, window);
+    display.applyFullscreen = {};
+    display.applyVsync = {};
     haptics.SetBackend({});
     if (options.openAudio) world.GetSystem<AudioSystem>().CloseDevice();
     return rc;

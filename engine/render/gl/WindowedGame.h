@@ -5,10 +5,12 @@
 // the gamepad's left stick handed to every on-screen FloatingJoystick (and to onSteer), one
 // World::Step, the drawing, an optional screenshot, the buffer swap, then a sleep to the frame
 // rate. The sound card is opened (silence when there is none) and haptic pulses rumble the
-// gamepad. The window's size and fullscreen state are kept in the stored settings
-// ("WindowWidth", "WindowHeight", "WindowFullscreen").
+// gamepad. The window's size and place are kept in the stored settings ("WindowWidth",
+// "WindowHeight", "WindowX", "WindowY"), fullscreen and vsync through DisplaySettings, and
+// steering follows the KeyBindings.
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "engine/core/Math.h"
@@ -24,6 +26,9 @@ struct WindowOptions {
     std::string title = "Brick Isles";
     // Used when nothing is stored yet (window points).
     int width = 1280, height = 720;
+    // Asked for on the command line: win over what is stored (0 / unset: not asked for).
+    int requestedWidth = 0, requestedHeight = 0;
+    std::optional<bool> requestedFullscreen;
     // Frames to play; -1 until the window closes (with a screenshot: 90).
     int frames = -1;
     // Written after the last frame is drawn ("" for none).
