@@ -1,6 +1,7 @@
 #include "engine/platform/AnalyticsSdk.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -92,6 +93,16 @@ void AnalyticsSdk::Record(AnalyticsEvent e, int level, std::optional<std::string
                      ")");
         failing_ = true;
     };
+    struct stat st {};
+    if (fd_ >= 0 && ::fstat(fd_, &st) == 0 && st.st_size > 0 &&
+        st.st_size + static_cast<int64_t>(text.size()) > rotateBytes_) {
+        // Another run may share the file: whoever rotates first, the other keeps appending to the
+        // old one until its next rotation, and no line is lost.
+        ::close(fd_);
+        fd_ = -1;
+        const std::string old = path_ + ".1";
+        if (::rename(path_.c_str(), old.c_str()) != 0 && errno != ENOENT) return fail("cannot rotate the file");
+    }
     if (fd_ < 0) {
         std::error_code ec;
         std::filesystem::create_directories(folder_, ec);

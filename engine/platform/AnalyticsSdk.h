@@ -32,6 +32,9 @@ struct AnalyticsRecord {
 class AnalyticsSdk : public Subsystem {
 public:
     static constexpr std::string_view kFileName = "analytics.jsonl";
+    // The file is rotated when a line would take it past this size: the full file becomes
+    // "analytics.jsonl.1" (replacing the one before) and a new one begins.
+    static constexpr int64_t kRotateBytes = 1 << 20;
     using ReadyListener = std::function<void()>;
 
     explicit AnalyticsSdk(World& world);  // on the profile folder
@@ -59,6 +62,7 @@ public:
     int64_t count(AnalyticsEvent e) const { return counts_[static_cast<int>(e)]; }
     const std::optional<AnalyticsRecord>& last() const { return last_; }
     const std::string& filePath() const { return path_; }
+    void SetRotateBytes(int64_t bytes) { rotateBytes_ = bytes; }
 
 private:
     void CallWaiting();
@@ -69,6 +73,7 @@ private:
     bool ready_ = false;
     int fd_ = -1;
     bool failing_ = false;
+    int64_t rotateBytes_ = kRotateBytes;
     int64_t counts_[3] = {0, 0, 0};
     std::optional<AnalyticsRecord> last_;
 };

@@ -89,6 +89,26 @@ TEST_F(PlatformTest, EveryNotificationIsOneJsonLineInTheProfileFolder) {
     EXPECT_TRUE(log.errors().empty());
 }
 
+TEST_F(PlatformTest, AnalyticsFileIsRotatedKeepingOneOldFile) {
+    AnalyticsSdk sdk(dir.path);
+    const std::string line = R"({"event":"level_started","level":1,"custom":""})";
+    const int64_t lineBytes = static_cast<int64_t>(line.size()) + 1;
+    sdk.SetRotateBytes(lineBytes * 3);
+    for (int i = 0; i < 3; ++i) sdk.LevelStarted(1);
+    EXPECT_EQ(Lines(sdk.filePath()).size(), 3u) << "exactly full is not past the limit";
+    EXPECT_FALSE(std::filesystem::exists(sdk.filePath() + ".1"));
+    sdk.LevelStarted(2);
+    EXPECT_EQ(Lines(sdk.filePath() + ".1").size(), 3u);
+    EXPECT_EQ(Lines(sdk.filePath()), (std::vector<std::string>{R"({"event":"level_started","level":2,"custom":""})"}));
+    for (int i = 0; i < 5; ++i) sdk.LevelStarted(3);
+    // Two rotations later only the last full file is kept beside the current one.
+    EXPECT_EQ(Lines(sdk.filePath() + ".1").size(), 3u);
+    EXPECT_EQ(Lines(sdk.filePath()).size(), 3u);
+    EXPECT_FALSE(std::filesystem::exists(sdk.filePath() + ".2"));
+    EXPECT_LE(static_cast<int64_t>(std::filesystem::file_size(sdk.filePath())), lineBytes * 3);
+    EXPECT_TRUE(log.errors().empty());
+}
+
 TEST_F(PlatformTest, AnalyticsWriteFailureIsLoggedOnceAndCountsGoOn) {
     test::WriteFile(dir.File("blocker"), "");
     AnalyticsSdk sdk(dir.File("blocker"));
