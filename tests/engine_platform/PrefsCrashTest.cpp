@@ -106,4 +106,79 @@ TEST(PrefsCrash, KilledWriterLeavesTheOldOrTheNewStateNeverATornOne) {
     EXPECT_TRUE(log.errors().empty()) << log.errors().front();
 }
 
+// A kill injected at every file call of a save, just before it and just after it: the
+// kill -9 of a real crash lands between calls. Whatever the step, the next start finds the old or
+// the new state whole, and goes on saving from there.
+int g_killAt = 0;   // the call to die at, counted from 1
+bool g_after = false;
+int g_calls = 0;
+
+void Step() {
+    if (++g_calls == g_killAt && !g_after) _exit(9);
+}
+void Done() {
+    if (g_calls == g_killAt && g_after) _exit(9);
+}
+
+const engine::PrefsFileCalls kKilling = [] {
+    engine::PrefsFileCalls c;
+    c.open = [](const char* p, int f, mode_t m) { Step(); int r = engine::PrefsFileCalls::System().open(p, f, m); Done(); return r; };
+    c.read = [](int fd, void* b, size_t n) { Step(); auto r = engine::PrefsFileCalls::System().read(fd, b, n); Done(); return r; };
+    c.write = [](int fd, const void* b, size_t n) { Step(); auto r = engine::PrefsFileCalls::System().write(fd, b, n); Done(); return r; };
+    c.fsync = [](int fd) { Step(); int r = engine::PrefsFileCalls::System().fsync(fd); Done(); return r; };
+    c.close = [](int fd) { Step(); int r = engine::PrefsFileCalls::System().close(fd); Done(); return r; };
+    c.link = [](const char* a, const char* b) { Step(); int r = engine::PrefsFileCalls::System().link(a, b); Done(); return r; };
+    c.rename = [](const char* a, const char* b) { Step(); int r = engine::PrefsFileCalls::System().rename(a, b); Done(); return r; };
+    c.unlink = [](const char* p) { Step(); int r = engine::PrefsFileCalls::System().unlink(p); Done(); return r; };
+    return c;
+}();
+
+TEST(PrefsCrash, AKillAtEachStepOfASaveLeavesTheOldOrTheNewState) {
+    test::TempFolder dir;
+    engine::LogCapture log;
+    {
+        PrefsStore s(dir.path);
+        WriteGeneration(s, 0);
+        ASSERT_TRUE(s.Save());
+        WriteGeneration(s, 1);
+        ASSERT_TRUE(s.Save());  // a backup exists from here on
+    }
+    int generation = 1, steps = 0, newState = 0;
+    for (bool after : {false, true}) {
+        for (int at = 1;; ++at) {
+            pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                engine::SetConsoleLogging(false);
+                PrefsStore s(dir.path);
+                WriteGeneration(s, s.GetInt("generation") + 1);
+                g_killAt = at;
+                g_after = after;
+                engine::PrefsFileCalls::Use(&kKilling);
+                _exit(s.Save() ? 0 : 3);
+            }
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFEXITED(status));
+            const int code = WEXITSTATUS(status);
+            ASSERT_TRUE(code == 0 || code == 9) << "the save failed by itself at step " << at;
+
+            PrefsStore s(dir.path);
+            const int now = s.GetInt("generation", -1);
+            ASSERT_TRUE(now == generation || now == generation + 1)
+                << "kill " << (after ? "after" : "before") << " call " << at << " left generation " << now;
+            ASSERT_EQ(CheckWhole(s, now), "") << "kill at call " << at;
+            newState += now != generation;
+            generation = now;
+            if (code == 0) break;  // the save got through all its calls
+            ++steps;
+        }
+    }
+    // A save makes a dozen or so calls; every one of them was interrupted, both ways.
+    RecordProperty("interrupted_calls", steps);
+    EXPECT_GE(steps, 16);
+    EXPECT_GE(newState, 2);
+    EXPECT_TRUE(log.errors().empty()) << log.errors().front();
+}
+
 }  // namespace
