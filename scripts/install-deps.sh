@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the game need. Idempotent: quiet when
-# everything is already present.
+# everything is already present. `install-deps.sh fuzz` adds clang with libFuzzer and the
+# sanitizer runtimes for scripts/fuzz.sh.
 set -euo pipefail
 
 PACKAGES=(
@@ -11,6 +12,9 @@ PACKAGES=(
   fonts-dejavu-core xvfb xauth
   dpkg-dev file desktop-file-utils appstream
 )
+if [ "${1:-}" = fuzz ]; then
+  PACKAGES+=(clang libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do
