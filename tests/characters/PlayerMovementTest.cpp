@@ -183,12 +183,16 @@ TEST_F(PlayerMovementTest, WaterFallRespawnsOnTheSpawnPoint) {
     water->GetComponent<engine::BoxCollider>()->SetIsTrigger(true);
     Begin();
     player->transform().SetPosition({30, 0.14f, 0});
-    Seconds(0.25f);
-    EXPECT_TRUE(player->down);
+    int frames = 0;
+    while (!player->down && frames++ < 60) Frames(1);  // the frame it falls in
+    ASSERT_TRUE(player->down);
     EXPECT_FALSE(player->rb->isKinematic());
     Frames(1);
     EXPECT_GT(player->rb->velocity().z, 1.0f) << "no island seen yet: pushed along +forward";
-    Seconds(2.0f);
+    // Still in the water shortly before the delay ends, on the spawn point just after it.
+    Seconds(RespawnController::kRespawnDelay - 0.1f);
+    EXPECT_GT(player->transform().position().x, 20) << "respawned early";
+    Seconds(0.15f);
     Vector3 at = player->transform().position();
     EXPECT_NEAR(at.x, 10, 0.1f);
     EXPECT_NEAR(at.z, 10, 0.1f);

@@ -209,3 +209,34 @@ TEST_F(LifecycleTest, FindByTypeIncludesInactiveOnlyWhenAsked) {
 }
 
 }  // namespace
+
+namespace {
+
+void ExpectDirection(engine::Vector3 a, engine::Vector3 b, const char* what) {
+    EXPECT_NEAR(a.x, b.x, 1e-4f) << what;
+    EXPECT_NEAR(a.y, b.y, 1e-4f) << what;
+    EXPECT_NEAR(a.z, b.z, 1e-4f) << what;
+}
+
+class TransformTest : public test::WorldTest {};
+
+TEST_F(TransformTest, AChildsWorldRotationIsTheParentsRotationThenItsOwn) {
+    engine::SceneObject* parent = Make("parent");
+    engine::SceneObject* child = Make("child");
+    child->transform().SetParent(&parent->transform(), false);
+    parent->transform().SetLocalEulerAngles({0, 90, 0});  // a quarter turn of yaw
+    child->transform().SetLocalEulerAngles({90, 0, 0});   // pitched straight down
+    const engine::Transform& t = child->transform();
+    // Down stays down under the yaw; the child's right is the parent's right, turned.
+    ExpectDirection(t.forward(), {0, -1, 0}, "forward");
+    ExpectDirection(t.right(), {0, 0, -1}, "right");
+    // The rotation agrees with the matrix that places points.
+    ExpectDirection(t.TransformPoint(engine::Vector3::forward()) - t.position(), t.forward(), "matrix forward");
+    // And setting the world rotation back gives the same local one.
+    engine::Quaternion world = t.rotation();
+    child->transform().SetRotation(world);
+    ExpectDirection(child->transform().localRotation() * engine::Vector3::forward(),
+                    engine::Quaternion::Euler(90, 0, 0) * engine::Vector3::forward(), "round trip");
+}
+
+}  // namespace

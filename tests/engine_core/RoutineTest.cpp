@@ -169,6 +169,35 @@ TEST_F(RoutineTest, InvokeRunsOnGameTimeAndCancelsByName) {
     EXPECT_EQ(getUp, 0);
 }
 
+TEST_F(RoutineTest, ADelayedCallDueExactlyOnAFrameRunsInThatFrame) {
+    struct Case {
+        float frame, delay;
+        int64_t expectedFrame;  // the frame count when it runs
+    };
+    // Quarter seconds add up exactly; sixtieths only nearly (the sum of 60 of them is not 1.0).
+    for (Case c : {Case{0.25f, 0.5f, 2}, Case{1.0f / 60.0f, 1.0f, 60}, Case{1.0f / 60.0f, 0.1f, 6}}) {
+        SCOPED_TRACE(c.delay);
+        engine::World w;
+        Runner* runner = w.CreateObject("runner")->AddComponent<Runner>();
+        w.RunFrames(1, c.frame);
+        const int64_t start = w.time().frameCount;
+        int64_t ranAt = -1;
+        runner->Invoke("Later", c.delay, [&] { ranAt = w.time().frameCount - start; });
+        w.RunFrames(static_cast<int>(c.expectedFrame) + 2, c.frame);
+        EXPECT_EQ(ranAt, c.expectedFrame);
+    }
+}
+
+TEST_F(RoutineTest, ARepeatingCallKeepsItsPeriodWhenItIsNotAWholeNumberOfFrames) {
+    // Every 1.5 frames: calls fall on alternate frames in pairs, and ten seconds hold 400 periods.
+    int calls = 0;
+    r->InvokeRepeating("Tick", 0.0f, 1.5f / 60.0f, [&] { ++calls; });
+    Frames(1);
+    EXPECT_EQ(calls, 1);
+    Frames(600);
+    EXPECT_NEAR(calls, 401, 1) << "a period measured from the frame that ran it drifts late";
+}
+
 TEST_F(RoutineTest, InvokeSurvivesDeactivationAndDiesWithTheObject) {
     int calls = 0;
     r->Invoke("GetToPlatform", 0.5f, [&] { ++calls; });

@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "framework/events/EventManager.h"
 #include "services/PoolElement.h"
+#include "services/PoolQueue.h"
 #include "services/PoolingManager.h"
 #include "services/ScriptablePooling.h"
 
@@ -293,6 +294,49 @@ TEST_F(PoolingTest, ACopyDestroyedWhileQueuedIsSkippedByTheNextTake) {
     EXPECT_TRUE(next->activeInHierarchy());
     pool->ResetPool(nullptr);  // the dead record is skipped
     EXPECT_TRUE(pool->parentsChangedPoolObjects.empty());
+}
+
+// A level object that takes a copy from the pool as it is destroyed (a burst of effects, say).
+class TakesOnDestroy : public engine::Behaviour {
+public:
+    PoolingManager* pool = nullptr;
+    void OnDestroy() override { pool->GetGameObjectById(PoolID::Currency); }
+};
+
+TEST_F(PoolingTest, ACopyBeingDestroyedIsNeverHandedOutFromADestroyCallback) {
+    Add(kBrick, "Currency", 2, true);
+    Start();
+    SceneObject* level = Make("LevelObject");
+    auto* taker = level->AddComponent<TakesOnDestroy>();
+    taker->pool = pool;
+    SceneObject* a = pool->GetGameObjectById(PoolID::Currency);
+    SceneObject* b = pool->GetGameObjectById(PoolID::Currency);
+    a->transform().SetParent(&level->transform());
+    a->SetActive(false);  // the only queued copy, and it goes down with the level object
+    std::vector<SceneObject*> before = Children();
+    engine::DestroyImmediate(level);
+    // The callback ran while its object and the queued child were being destroyed.
+    SceneObject* taken = nullptr;
+    for (SceneObject* c : Children())
+        if (std::find(before.begin(), before.end(), c) == before.end()) taken = c;
+    ASSERT_NE(taken, nullptr) << "the pool grew a fresh copy instead";
+    EXPECT_NE(taken, b);
+    Frames(1);
+    EXPECT_TRUE(taken->activeInHierarchy());
+    EXPECT_FALSE(taken->destroyRequested());
+}
+
+TEST_F(PoolingTest, AQueueThatGrowsWhileWrappedKeepsFirstInFirstOut) {
+    std::vector<SceneObject*> o;
+    for (int i = 0; i < 14; ++i) o.push_back(Make("o" + std::to_string(i)));
+    PoolQueue q;
+    for (int i = 0; i < 8; ++i) q.Enqueue(o[i]);  // the first ring of 8, full
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(q.Dequeue().get(), o[i]);
+    for (int i = 8; i < 13; ++i) q.Enqueue(o[i]);  // wraps round to the front slots
+    q.Enqueue(o[13]);                              // grows while wrapped
+    ASSERT_EQ(q.Count(), 9u);
+    for (int i = 5; i < 14; ++i) EXPECT_EQ(q.Dequeue().get(), o[i]) << "entry " << i;
+    EXPECT_TRUE(q.empty());
 }
 
 TEST_F(PoolingTest, BrokenTableEntriesAreNamedAndTheRestStartsUp) {
