@@ -21,12 +21,6 @@ const char* const kPlainFlags[] = {"--help",           "-h",           "--versio
                                    "--autopilot",      "--debug",      "--no-shadows", "--paths",
                                    "--no-dev-content", "--fullscreen", "--windowed"};
 
-bool TakesValue(const std::string& a) {
-    for (const char* f : kValueFlags)
-        if (a == f) return true;
-    return false;
-}
-
 bool KnownFlag(const std::string& a) {
     for (const char* f : kPlainFlags)
         if (a == f) return true;
@@ -45,6 +39,12 @@ bool ParseSize(const std::string& s, int& w, int& h) {
 }
 
 }  // namespace
+
+bool TakesValue(const std::string& a) {
+    for (const char* f : kValueFlags)
+        if (a == f) return true;
+    return false;
+}
 
 std::string UsageLine() {
     return "usage: brick-isles [--help] [--version] [--headless] [--frames N] [--levels N] [--seed S] "

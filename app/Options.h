@@ -29,6 +29,8 @@ struct Options {
     int width = 0, height = 0;  // --size WxH in window points; 0: not given
     int startLevel = 0;          // 1-based level to begin at; 0 keeps the stored progress
     std::string skill = "fair";  // autopilot skill: novice, fair or strong
+
+    bool operator==(const Options&) const = default;
 };
 
 struct ParseResult {
@@ -37,6 +39,8 @@ struct ParseResult {
 };
 
 ParseResult ParseArgs(const std::vector<std::string>& args);
+// True for a flag that takes a value ("--frames"), given either as the next argument or after '='.
+bool TakesValue(const std::string& flag);
 std::string UsageLine();
 std::string HelpText();
 

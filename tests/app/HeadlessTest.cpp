@@ -162,7 +162,9 @@ TEST(HeadlessTest, FocusLostBeforeTheFirstLevelIsReadyDoesNothingAndPausesAfter)
             EXPECT_NO_THROW(app::OnWindowFocusLost()) << "frame " << frame;
             ready = world.FindObjectOfType<IngameManager>() != nullptr;
             auto* panel = world.FindObjectOfType<SettingsPanel>(true);
-            if (!ready && panel) EXPECT_FALSE(panel->sceneObject().activeInHierarchy()) << "frame " << frame;
+            if (!ready && panel) {
+                EXPECT_FALSE(panel->sceneObject().activeInHierarchy()) << "frame " << frame;
+            }
             world.Step(1.0f / 60.0f);
         }
         ASSERT_TRUE(ready);
