@@ -4,7 +4,8 @@
 // Order for one behaviour: Awake (when its object is first active) -> OnEnable -> Start (before
 // its first Update) -> FixedUpdate / Update / LateUpdate each frame -> OnDisable -> OnDestroy.
 // A behaviour on an inactive object is created (Awake) only when the object first becomes active.
-// Only behaviours that override Update / FixedUpdate / LateUpdate are visited each frame.
+// Only behaviours that override Update / FixedUpdate / LateUpdate are visited each frame, and only
+// those that override a stay callback receive it.
 
 #include <functional>
 #include <string>
@@ -40,10 +41,10 @@ public:
 
     // Contacts, delivered by the physics layer: begin, every physics step while touching, end.
     virtual void OnCollisionEnter(const Collision&) {}
-    virtual void OnCollisionStay(const Collision&) {}
+    virtual void OnCollisionStay(const Collision&) { skip_ |= kSkipCollisionStay; }
     virtual void OnCollisionExit(const Collision&) {}
     virtual void OnTriggerEnter(Collider&) {}
-    virtual void OnTriggerStay(Collider&) {}
+    virtual void OnTriggerStay(Collider&) { skip_ |= kSkipTriggerStay; }
     virtual void OnTriggerExit(Collider&) {}
 
     // Frame routines.
@@ -60,6 +61,11 @@ public:
     void CancelInvoke();
     bool IsInvoking(const std::string& method) const;
 
+    // False once a continuing contact reached the empty default: the physics layer stops sending
+    // them (the begin and end callbacks still come).
+    bool handlesCollisionStay() const { return !(skip_ & kSkipCollisionStay); }
+    bool handlesTriggerStay() const { return !(skip_ & kSkipTriggerStay); }
+
     bool awoken() const { return awoken_; }
     bool started() const { return started_; }
 
@@ -69,7 +75,7 @@ protected:
 private:
     friend class World;
     friend class SceneObject;
-    static constexpr unsigned kSkipUpdate = 1, kSkipFixed = 2, kSkipLate = 4;
+    static constexpr unsigned kSkipUpdate = 1, kSkipFixed = 2, kSkipLate = 4, kSkipCollisionStay = 8, kSkipTriggerStay = 16;
     bool enabled_ = true;
     bool awoken_ = false;
     bool live_ = false;  // OnEnable called and OnDisable not yet

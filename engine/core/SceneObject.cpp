@@ -21,6 +21,8 @@ std::string Component::ToString() const { return (owner_ ? owner_->name : name) 
 
 // ---- Transform ----------------------------------------------------------------------------------
 
+uint64_t Transform::changeCount() { return g_transformVersion; }
+
 void Transform::MarkDirty() {
     dirty_ = true;
     worldVersion_ = ++g_transformVersion;
@@ -249,6 +251,7 @@ void SceneObject::Attach(std::unique_ptr<Component> c) {
     c->owner_ = this;
     Component* raw = c.get();
     components_.push_back(std::move(c));
+    ++componentsVersion_;
     if (auto* b = dynamic_cast<Behaviour*>(raw)) World::Get().OnBehaviourAttached(*b);
 }
 

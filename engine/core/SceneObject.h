@@ -108,6 +108,8 @@ public:
 
     // Grows whenever the world transform of this object changes (physics sync reads it).
     uint64_t worldVersion() const { return worldVersion_; }
+    // Grows whenever any transform changes: a sync that saw the same value has nothing to do.
+    static uint64_t changeCount();
 
 private:
     friend class SceneObject;
@@ -210,6 +212,9 @@ public:
         return nullptr;
     }
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    // Grows whenever a component is added, so that lists built from the components can be kept.
+    // (A removed component's references turn empty by themselves.)
+    uint32_t componentsVersion() const { return componentsVersion_; }
 
     bool destroyRequested() const { return destroyRequested_; }
     std::string ToString() const override { return name; }
@@ -225,6 +230,7 @@ private:
     Scene* scene_ = nullptr;
     Transform* transform_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;
+    uint32_t componentsVersion_ = 0;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool destroyRequested_ = false;

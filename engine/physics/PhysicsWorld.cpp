@@ -28,6 +28,18 @@ bool ChildPairAllowed(const btCollisionShape* s0, const btCollisionShape* s1) {
     return a->world->PairAllowed(*a, *b);
 }
 
+bool Moved(const btTransform& a, const btTransform& b) {
+    constexpr float kEps = 1e-5f;
+    auto differs = [](const btVector3& x, const btVector3& y) {
+        btVector3 d = (x - y).absolute();
+        return d.x() > kEps || d.y() > kEps || d.z() > kEps;
+    };
+    if (differs(a.getOrigin(), b.getOrigin())) return true;
+    for (int r = 0; r < 3; ++r)
+        if (differs(a.getBasis()[r], b.getBasis()[r])) return true;
+    return false;
+}
+
 void CheckLayer(int layer, const char* what) {
     if (layer < 0 || layer > 31)
         throw std::out_of_range(std::string(what) + " " + std::to_string(layer) +
@@ -212,6 +224,7 @@ btTransform PhysicsWorld::Impl::BodyFrame(const BodyProxy& b) const {
 }
 
 void PhysicsWorld::Impl::Attach(ColliderProxy& p) {
+    p.receivers.self = nullptr;  // its body may have changed
     p.shape = p.collider->WorldShape();
     p.trigger = p.collider->isTrigger();
     p.layer = p.collider->sceneObject().layer;
@@ -225,11 +238,13 @@ void PhysicsWorld::Impl::Attach(ColliderProxy& p) {
         // a static collider or a trigger; left in place it would stand in for the body when pairs
         // are refreshed, so an ignore set while touching would never let go.
         p.object.reset();
+        p.standalone = false;
         b->solids.push_back(&p);
         RebuildBody(*b);
         return;
     }
     if (!p.object) p.object = std::make_unique<btCollisionObject>();
+    p.standalone = true;
     btCollisionObject& o = *p.object;
     o.setCollisionShape(p.btShape.get());
     o.setUserPointer(&p.info);
@@ -267,6 +282,7 @@ void PhysicsWorld::Impl::Detach(ColliderProxy& p) {
         if (solid) RebuildBody(*b);
     }
     p.childIndex = -1;
+    p.standalone = false;
 }
 
 void PhysicsWorld::Impl::RemoveBodyFromWorld(BodyProxy& b) {
@@ -402,6 +418,11 @@ void PhysicsWorld::Impl::RefreshPair(btCollisionObject* a, btCollisionObject* b)
 // ---- Impl: stepping -------------------------------------------------------------------------------
 
 void PhysicsWorld::Impl::SyncIn(bool applyForces) {
+    // Ray casts come many times a frame, mostly with nothing moved in between. Layers are read
+    // live by the queries and taken into the pairs at the next step.
+    const uint64_t change = Transform::changeCount();
+    if (!applyForces && change == syncedChange) return;
+    syncedChange = change;
     for (BodyProxy* b : bodies) {
         Rigidbody& rb = *b->rb;
         btRigidBody& body = *b->body;
@@ -446,7 +467,7 @@ void PhysicsWorld::Impl::SyncIn(bool applyForces) {
     }
     for (ColliderProxy* p : colliders) {
         int layer = p->collider->sceneObject().layer;
-        if (layer != p->layer) {
+        if (applyForces && layer != p->layer) {
             if (layer < 0 || layer > 31) {
                 LogError(p->collider->ToString() + ": layer " + std::to_string(layer) +
                          " is outside 0-31; keeping layer " + std::to_string(p->layer));
@@ -466,7 +487,7 @@ void PhysicsWorld::Impl::SyncIn(bool applyForces) {
         if (sized || moved) {
             p->shape = s;
             bool inPlace = RefreshShape(*p);
-            if (p->object) {
+            if (p->standalone) {
                 if (!inPlace) {
                     bool inWorld = p->object->getBroadphaseHandle() != nullptr;
                     if (inWorld) dynamics.removeCollisionObject(p->object.get());
@@ -481,13 +502,20 @@ void PhysicsWorld::Impl::SyncIn(bool applyForces) {
                     // Only the size changed on a body's own shape: new mass properties will do.
                     ApplyBodySettings(b);
                     dynamics.updateSingleAabb(b.body.get());
+                } else if (inPlace && b.compound && b.solids.size() == 1 && SameCentre(b, *p)) {
+                    // The one collider of a compound (it sits on a child object: a brick's solid
+                    // while the brick grows or shrinks) changed size where it is: its bounds in
+                    // the compound and the mass properties are refreshed, the pairs are kept.
+                    b.compound->updateChildTransform(0, p->localToBody, true);
+                    ApplyBodySettings(b);
+                    dynamics.updateSingleAabb(b.body.get());
                 } else {
                     RebuildBody(b);
                 }
                 continue;
             }
         }
-        if (p->object) {
+        if (p->standalone) {
             PlaceObject(*p);
         } else if (p->body && p->body->compound && p->transform != p->body->transform) {
             // A child collider moved relative to its body (an animated limb, a re-parented part).
@@ -498,12 +526,23 @@ void PhysicsWorld::Impl::SyncIn(bool applyForces) {
             Vector3 rel =
                 inv * (ct.position() + ct.rotation() * p->shape.offset - bt.position()) - b.comLocal;
             btTransform local(ToBt(inv * ct.rotation()), ToBt(rel));
-            if (!(local == p->localToBody)) {
+            // Carried along with its body, a child comes out a rounding error away from where it
+            // was; taking that in would make the compound rebuild its child pairs every step.
+            if (Moved(local, p->localToBody)) {
                 p->localToBody = local;
                 b.compound->updateChildTransform(p->childIndex, local, true);
             }
         }
     }
+}
+
+bool PhysicsWorld::Impl::SameCentre(const BodyProxy& b, const ColliderProxy& p) const {
+    const Transform& bt = *b.transform;
+    const Transform& ct = *p.transform;
+    Vector3 centre = Quaternion::Inverse(bt.rotation()) * (ct.position() + ct.rotation() * p.shape.offset - bt.position());
+    Vector3 d = centre - b.comLocal;
+    constexpr float kEps = 1e-5f;
+    return std::fabs(d.x) <= kEps && std::fabs(d.y) <= kEps && std::fabs(d.z) <= kEps;
 }
 
 void PhysicsWorld::Impl::SyncOut() {
@@ -621,12 +660,43 @@ Vector3 VelocityOf(const Collider& c) {
 }
 }  // namespace
 
+const std::vector<Ref<Behaviour>>& PhysicsWorld::Impl::ReceiversOf(Collider& c) {
+    ColliderProxy::Receivers& r = c.proxy_->receivers;
+    SceneObject& so = c.sceneObject();
+    Rigidbody* rb = c.attachedRigidbody();
+    SceneObject* bo = rb && &rb->sceneObject() != &so ? &rb->sceneObject() : nullptr;
+    if (r.self == &so && r.bodyObject == bo && r.selfVersion == so.componentsVersion() &&
+        (!bo || r.bodyVersion == bo->componentsVersion()))
+        return r.list;
+    r.list.clear();
+    CollectReceivers(so, r.list);
+    if (bo) CollectReceivers(*bo, r.list);
+    r.self = &so;
+    r.bodyObject = bo;
+    r.selfVersion = so.componentsVersion();
+    r.bodyVersion = bo ? bo->componentsVersion() : 0;
+    return r.list;
+}
+
+bool PhysicsWorld::Impl::AnyHandlesStay(Collider& c, bool trigger) {
+    for (const Ref<Behaviour>& ref : ReceiversOf(c)) {
+        Behaviour* b = ref.get();
+        if (b && (trigger ? b->handlesTriggerStay() : b->handlesCollisionStay())) return true;
+    }
+    return false;
+}
+
 void PhysicsWorld::Impl::Deliver(Scratch& s, const Event& e, Collider& self, Collider& other, bool selfIsA) {
-    s.receivers.clear();
-    SceneObject& so = self.sceneObject();
-    CollectReceivers(so, s.receivers);
-    Rigidbody* rb = self.attachedRigidbody();
-    if (rb && &rb->sceneObject() != &so) CollectReceivers(rb->sceneObject(), s.receivers);
+    if (self.proxy_) {
+        // A copy: a callback may add components, which rebuilds the cached list.
+        s.receivers = ReceiversOf(self);
+    } else {  // the end callbacks of a collider that has just left the world
+        s.receivers.clear();
+        SceneObject& so = self.sceneObject();
+        CollectReceivers(so, s.receivers);
+        Rigidbody* rb = self.attachedRigidbody();
+        if (rb && &rb->sceneObject() != &so) CollectReceivers(rb->sceneObject(), s.receivers);
+    }
     const Ref<Collider>& otherRef = selfIsA ? e.b : e.a;
     int kind = e.trigger ? 1 : 0;
     const char* name = e.phase == Phase::Enter  ? kEnterNames[kind]
@@ -691,6 +761,10 @@ void PhysicsWorld::Impl::Dispatch(std::vector<Event>& list, size_t from) {
             if (it == touching.end() || !SameTouch(*it, e.key, e.trigger)) continue;  // ended meanwhile
             it->announced = true;
         }
+        // Most touching pairs only wait: a continuing contact nobody handles is not sent.
+        if (e.phase == Phase::Stay && !AnyHandlesStay(*e.a.get(), e.trigger) &&
+            !AnyHandlesStay(*e.b.get(), e.trigger))
+            continue;
         Deliver(s, e, *e.a.get(), *e.b.get(), true);
         if (!alive(live)) continue;
         Deliver(s, e, *e.b.get(), *e.a.get(), false);
@@ -947,7 +1021,10 @@ bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, RaycastHit* hit, f
         btVector3 normal;
         Callback(const Impl& i, LayerMask m, bool t) : impl(i), mask(m), hitTriggers(t) {}
         bool Accept(const ColliderProxy& p) const {
-            return mask.Contains(p.layer) && (hitTriggers || !p.trigger);
+            // The object's layer now, even if no step has taken it in yet.
+            int layer = p.collider->sceneObject().layer;
+            if (layer < 0 || layer > 31) layer = p.layer;
+            return mask.Contains(layer) && (hitTriggers || !p.trigger);
         }
         bool needsCollision(btBroadphaseProxy* proxy) const override {
             auto* info = static_cast<const ObjectInfo*>(

@@ -296,5 +296,38 @@ TEST_F(PhysicsTest, TogglingTriggerTurnsCollisionIntoTriggerContact) {
     EXPECT_EQ(rec->Count("TriggerEnter Floor"), 1);
 }
 
+// Hears when contacts begin and end but has no use for them continuing.
+class EdgeListener : public Behaviour {
+public:
+    int enters = 0, exits = 0;
+    void OnTriggerEnter(Collider&) override { ++enters; }
+    void OnTriggerExit(Collider&) override { ++exits; }
+};
+
+// Continuing contacts go only where a behaviour handles them; a handler added during the contact
+// hears it from the next step on, and pairs nobody continues still begin and end.
+TEST_F(PhysicsTest, StayGoesToBehavioursThatHandleItIncludingOnesAddedLater) {
+    auto* zone = Box("Zone", {0, 0, 0}, {2, 2, 2}, true);
+    auto* mover = Box("Mover", {0, 0, 0}, {0.5f, 0.5f, 0.5f});
+    Body(mover)->SetIsKinematic(true);
+    auto* edges = zone->sceneObject().AddComponent<EdgeListener>();
+    auto* moverEdges = mover->sceneObject().AddComponent<EdgeListener>();
+    Steps(5);
+    EXPECT_EQ(edges->enters, 1);
+    EXPECT_EQ(moverEdges->enters, 1);
+    EXPECT_EQ(physics().touchingPairCount(), 1);
+
+    auto* late = Record(zone);
+    Steps(3);
+    EXPECT_EQ(late->Count("TriggerStay Mover"), 3);
+    EXPECT_EQ(late->Count("TriggerEnter"), 0);  // it began before this one was there
+
+    mover->transform().SetPosition({6, 0, 0});
+    Steps(1);
+    EXPECT_EQ(edges->exits, 1);
+    EXPECT_EQ(moverEdges->exits, 1);
+    EXPECT_EQ(late->Count("TriggerExit Mover"), 1);
+}
+
 }  // namespace
 }  // namespace test

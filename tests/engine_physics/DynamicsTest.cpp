@@ -162,6 +162,36 @@ TEST_F(PhysicsTest, ScaledColliderFollowsScale) {
     EXPECT_NEAR(box->transform().position().y, 2.0f, 0.05f);
 }
 
+// A pooled brick: a kinematic body whose solid sits on a child, put away at scale zero and grown
+// back by code. Its bounds follow the size, so rays and falling bodies meet the whole box.
+TEST_F(PhysicsTest, ChildColliderOfABodyGrowsBackFromZeroScale) {
+    auto* brick = Make("Brick");
+    brick->transform().SetPosition({0, 0.5f, 0});
+    brick->transform().SetLocalScale(Vector3::zero());
+    Body(brick->AddComponent<BoxCollider>(), false)->SetIsKinematic(true);
+    brick->GetComponent<BoxCollider>()->SetIsTrigger(true);
+    // The solid takes the physics record of a static box that went before it (records are pooled).
+    World::Get().DestroyImmediate(&Box("Gone", {9, 0, 9}, {1, 1, 1})->sceneObject());
+    auto* solid = SceneObject::Create("Solid", &brick->transform());
+    solid->AddComponent<BoxCollider>()->SetSize({2, 1, 2});
+    Steps(2);
+    RaycastHit hit;
+    EXPECT_FALSE(Physics::Raycast({0.8f, 5, 0.8f}, Vector3::down(), hit, 10, Physics::AllLayers,
+                                  QueryTriggerInteraction::Ignore));
+
+    brick->transform().SetLocalScale(Vector3::one());
+    Steps(1);
+    ASSERT_TRUE(Physics::Raycast({0.8f, 5, 0.8f}, Vector3::down(), hit, 10, Physics::AllLayers,
+                                 QueryTriggerInteraction::Ignore));
+    EXPECT_EQ(hit.collider->sceneObject().name, "Solid");
+    EXPECT_NEAR(hit.point.y, 1.0f, 1e-3f);
+
+    auto* crate = Box("Crate", {0.8f, 2.5f, 0.8f}, {0.4f, 0.4f, 0.4f});
+    Body(crate);
+    Steps(80);
+    EXPECT_NEAR(crate->transform().position().y, 1.2f, 0.05f);
+}
+
 class CharacterMoverTest : public PhysicsTest {
 protected:
     CharacterController* cc = nullptr;

@@ -54,11 +54,22 @@ struct ColliderProxy {
     ColliderShape shape;
     std::unique_ptr<btCollisionShape> btShape;
     // Static colliders, triggers riding on a body and character movers have an object of their
-    // own; solid colliders of a body are part of the body's shape.
+    // own (standalone); solid colliders of a body are part of the body's shape. A pooled proxy
+    // keeps its object between lives, so `object` alone does not say which.
     std::unique_ptr<btCollisionObject> object;
+    bool standalone = false;
     BodyProxy* body = nullptr;
     int childIndex = -1;
     btTransform localToBody;
+
+    // The behaviours that hear this collider's contacts (its object's, then its body's when that
+    // is another object), kept until either object gains a component or the body changes.
+    struct Receivers {
+        std::vector<Ref<Behaviour>> list;
+        const SceneObject* self = nullptr;
+        const SceneObject* bodyObject = nullptr;
+        uint32_t selfVersion = 0, bodyVersion = 0;
+    } receivers;
 };
 
 struct BodyProxy {
@@ -211,10 +222,14 @@ struct PhysicsWorld::Impl {
     // stepping
     void SyncIn(bool applyForces);
     void SyncOut();
+    bool SameCentre(const detail::BodyProxy& b, const detail::ColliderProxy& p) const;
     void Gather();
     void Diff();
     void Dispatch(std::vector<Event>& list, size_t from);
     void Deliver(Scratch& s, const Event& e, Collider& self, Collider& other, bool selfIsA);
+    const std::vector<Ref<Behaviour>>& ReceiversOf(Collider& c);
+    bool AnyHandlesStay(Collider& c, bool trigger);
+    uint64_t syncedChange = 0;  // Transform::changeCount() at the end of the last sync
     void EndPairsOf(Collider& c);
     Scratch& ScratchAt(int d);
 };
