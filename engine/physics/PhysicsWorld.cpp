@@ -216,6 +216,15 @@ void PhysicsWorld::Impl::PlaceObject(ColliderProxy& p) {
     p.object->setWorldTransform(f);
     p.object->setInterpolationWorldTransform(f);
     if (p.object->getBroadphaseHandle()) dynamics.updateSingleAabb(p.object.get());
+    // Whatever sleeps beside it must see it move: a moved object is awake for the next step (a
+    // static one only for that step).
+    if (p.info.motion != Motion::Static) {
+        p.object->activate(true);
+    } else if (!p.woken) {
+        p.object->forceActivationState(ACTIVE_TAG);
+        p.woken = true;
+        wokenStatics.push_back(&p);
+    }
 }
 
 btTransform PhysicsWorld::Impl::BodyFrame(const BodyProxy& b) const {
@@ -265,8 +274,12 @@ void PhysicsWorld::Impl::Attach(ColliderProxy& p) {
     }
     if (p.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     o.setCollisionFlags(flags);
-    // Static objects sleep so that sleeping bodies resting on them cost nothing; movers stay awake.
-    o.forceActivationState(p.info.motion == Motion::Static ? ISLAND_SLEEPING : DISABLE_DEACTIVATION);
+    // Static objects sleep so that sleeping bodies resting on them cost nothing; a trigger riding
+    // on a body sleeps and wakes with it; character movers stay awake.
+    o.forceActivationState(p.info.motion == Motion::Static ? ISLAND_SLEEPING
+                           : p.controller                  ? DISABLE_DEACTIVATION
+                                                           : ACTIVE_TAG);
+    p.woken = false;
     PlaceObject(p);
     dynamics.addCollisionObject(&o, -1, -1);
 }
@@ -382,13 +395,13 @@ void PhysicsWorld::Impl::ApplyBodySettings(BodyProxy& b) {
     body.setAngularFactor(btVector3(HasFlag(c, RigidbodyConstraints::FreezeRotationX) ? 0.f : 1.f,
                                     HasFlag(c, RigidbodyConstraints::FreezeRotationY) ? 0.f : 1.f,
                                     HasFlag(c, RigidbodyConstraints::FreezeRotationZ) ? 0.f : 1.f));
-    if (kinematic) {
-        body.forceActivationState(DISABLE_DEACTIVATION);
-    } else if (body.getActivationState() == DISABLE_DEACTIVATION) {
+    // Kinematic bodies sleep like the others once they have not moved for a while (bricks waiting
+    // in holders and on steps), and wake when moved.
+    Motion m = kinematic ? Motion::Kinematic : Motion::Dynamic;
+    if (kinematic || b.info.motion != m || body.getActivationState() == DISABLE_DEACTIVATION) {
         body.forceActivationState(ACTIVE_TAG);
         body.activate(true);
     }
-    Motion m = kinematic ? Motion::Kinematic : Motion::Dynamic;
     bool motionChanged = b.info.motion != m;
     b.info.motion = m;
     for (ColliderProxy* t : b.triggers) {
@@ -431,7 +444,7 @@ void PhysicsWorld::Impl::SyncIn(bool applyForces) {
             btTransform f = BodyFrame(*b);
             body.setWorldTransform(f);
             body.setInterpolationWorldTransform(f);
-            if (!rb.isKinematic_) body.activate(true);
+            body.activate(true);
             dynamics.updateSingleAabb(&body);
             b->seenVersion = v;
         }
@@ -533,6 +546,21 @@ void PhysicsWorld::Impl::SyncIn(bool applyForces) {
                 b.compound->updateChildTransform(p->childIndex, local, true);
             }
         }
+    }
+}
+
+void PhysicsWorld::Impl::SettleActivation() {
+    for (ColliderProxy* p : wokenStatics)
+        if (p->woken) {
+            p->woken = false;
+            if (p->standalone && p->info.motion == Motion::Static) p->object->forceActivationState(ISLAND_SLEEPING);
+        }
+    wokenStatics.clear();
+    for (BodyProxy* b : bodies) {
+        if (b->triggers.empty()) continue;
+        bool active = b->body->isActive();
+        for (ColliderProxy* t : b->triggers)
+            if (t->object->isActive() != active) t->object->forceActivationState(active ? ACTIVE_TAG : ISLAND_SLEEPING);
     }
 }
 
@@ -806,6 +834,7 @@ void PhysicsWorld::OnFixedStep(float dt) {
     m.SyncIn(true);
     for (BodyProxy* b : m.bodies) b->preStepVelocity = FromBt(b->body->getLinearVelocity());
     m.dynamics.stepSimulation(dt, 0);
+    m.SettleActivation();
     m.SyncOut();
     m.Gather();
     m.Diff();

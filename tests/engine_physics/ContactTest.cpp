@@ -329,5 +329,43 @@ TEST_F(PhysicsTest, StayGoesToBehavioursThatHandleItIncludingOnesAddedLater) {
     EXPECT_EQ(late->Count("TriggerExit Mover"), 1);
 }
 
+// A kinematic brick left still goes to sleep: its contacts carry on every step, and moving either
+// it or the static volume it sits in (by code, while it sleeps) ends and begins them as before.
+TEST_F(PhysicsTest, RestingKinematicBodyKeepsItsContactsAndSeesStaticsMove) {
+    auto* zone = Box("Zone", {0, 0, 0}, {2, 2, 2}, true);
+    auto* brick = Box("Brick", {0, 0, 0}, {0.5f, 0.5f, 0.5f}, true);
+    Body(brick)->SetIsKinematic(true);
+    auto* rec = Record(brick);
+    const int rest = 150;  // three seconds: longer than it takes to fall asleep
+    Steps(rest);
+    EXPECT_EQ(rec->Count("TriggerEnter Zone"), 1);
+    EXPECT_EQ(rec->Count("TriggerStay Zone"), rest - 1);
+
+    struct Case {
+        const char* what;
+        Transform* moved;
+        Vector3 to;
+        const char* expect;
+    };
+    const Case cases[] = {
+        // Just clear of each other: the bounds still overlap, only the contact test can tell.
+        {"the static volume moves off", &zone->transform(), {0, 1.3f, 0}, "TriggerExit Zone"},
+        {"and back onto the sleeping brick", &zone->transform(), {0, 0, 0}, "TriggerEnter Zone"},
+        {"the brick is moved out", &brick->transform(), {0, 0, 1.3f}, "TriggerExit Zone"},
+        {"and back in", &brick->transform(), {0, 0, 0}, "TriggerEnter Zone"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Steps(rest);
+        int before = rec->Count(c.expect);
+        c.moved->SetPosition(c.to);
+        Steps(1);
+        EXPECT_EQ(rec->Count(c.expect), before + 1);
+    }
+    int stays = rec->Count("TriggerStay Zone");
+    Steps(rest);
+    EXPECT_EQ(rec->Count("TriggerStay Zone"), stays + rest);
+}
+
 }  // namespace
 }  // namespace test

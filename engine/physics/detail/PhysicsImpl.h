@@ -58,6 +58,7 @@ struct ColliderProxy {
     // keeps its object between lives, so `object` alone does not say which.
     std::unique_ptr<btCollisionObject> object;
     bool standalone = false;
+    bool woken = false;  // a static object kept awake for one step after it moved
     BodyProxy* body = nullptr;
     int childIndex = -1;
     btTransform localToBody;
@@ -222,6 +223,8 @@ struct PhysicsWorld::Impl {
     // stepping
     void SyncIn(bool applyForces);
     void SyncOut();
+    void SettleActivation();  // moved statics back to sleep, riding triggers as their bodies
+    std::vector<detail::ColliderProxy*> wokenStatics;
     bool SameCentre(const detail::BodyProxy& b, const detail::ColliderProxy& p) const;
     void Gather();
     void Diff();
