@@ -14,10 +14,21 @@
 #include "engine/tween/Tween.h"
 #include "presentation/camera/CameraZoom.h"
 #include "framework/events/EventRunner.h"
+#include "services/Feedback.h"
 
 using namespace Tandrix::Managers;
 using namespace Tandrix::Managers::Events;
 using engine::Vector3;
+
+namespace {
+
+// A knock-down the player is part of: heard and felt, whoever falls.
+void KnockFeedback() {
+    Feedback::Sound(AudioID::KnockDown);
+    Feedback::Shake(Feedback::kKnockShake, 0.3f);
+}
+
+}  // namespace
 
 void BackpackController::Reflect(engine::FieldVisitor& v) {
     v.Field("_unitType", _unitType);
@@ -111,7 +122,11 @@ void BackpackController::LayOnStep(engine::Collider& touched, engine::Collider& 
     // Only characters lay bricks: their direction decides whether every step lets them through.
     DirectionControl* direction = GetComponent<DirectionControl>();
     if (!direction) return;
-    if (p->CanPlaceBrick(_unitType, enemyType)) p->AddBrick(GetBrickFromStash(), _unitType, enemyType);
+    if (p->CanPlaceBrick(_unitType, enemyType)) {
+        CollectableController* brick = GetBrickFromStash();
+        if (brick && IsPlayer()) Feedback::Sound(AudioID::Put);
+        p->AddBrick(brick, _unitType, enemyType);
+    }
     // Read after the brick went in: it may have made the step this team's.
     const bool shouldIgnore = (p->currentType == _unitType && p->currentEnemy == enemyType) || direction->samedir;
     engine::Collider* own = GetComponent<engine::Collider>();
@@ -139,6 +154,7 @@ void BackpackController::OnTriggerStay(engine::Collider& other) {
         engine::SceneObject* brick = holder->GetCollectable(_unitType, enemyType);
         if (!brick) return;
         engine::Haptics::Get().Light();
+        Feedback::Sound(AudioID::Collect);
         SetZoom(NumberOfBrick());
         collectedObjects.emplace_back(brick->GetComponent<CollectableController>());
         FlyObejectToPos(brick);
@@ -198,18 +214,24 @@ void BackpackController::OnCollisionEnter(const engine::Collision& collision) {
     if (!friendSide && !otherTeam) return;
     const Vector3 direction = other->transform().position() - transform().position();
     ArenaCharacter* me = CharacterOn(sceneObject());
+    const bool playerInvolved = other->CompareTag("Player");
     if (NumberOfBrick() < theirs->NumberOfBrick()) {
         if (me) me->Drop(direction, true);
+        if (playerInvolved) KnockFeedback();
         return;
     }
     // Ties go against the other character.
     if (ArenaCharacter* them = CharacterOn(*other)) them->Drop(direction, true);
-    if (other->CompareTag("Player")) engine::Haptics::Get().Heavy();
+    if (playerInvolved) {
+        engine::Haptics::Get().Heavy();
+        KnockFeedback();
+    }
     if (me) me->ResetMovement();
 }
 
 void BackpackController::OnTriggerEnter(engine::Collider& other) {
     if (other.CompareTag("Water")) {
+        if (IsPlayer()) Feedback::Sound(AudioID::Splash);
         arena::Pool("BackpackController")
             .GetGameObjectById(PoolID::WaterFX, transform().position(), engine::Quaternion::identity());
         return;
@@ -283,6 +305,7 @@ engine::Routine BackpackController::ThrowBrick() {
     while (activeCastle && !donematch) {
         if (CollectableController* brick = GetBrickFromStash()) {
             if (_unitType == UnitType::Player) engine::Haptics::Get().Medium();
+            if (IsPlayer()) Feedback::Sound(AudioID::Throw);
             brick->FlyToPos(activeCastle.get());
         }
         co_await engine::WaitForSeconds{0.06f};
@@ -291,7 +314,10 @@ engine::Routine BackpackController::ThrowBrick() {
 
 engine::Routine BackpackController::ThrowHealBrick() {
     while (activeCastle && activeCastle->CastleHP < 100) {
-        if (CollectableController* brick = GetBrickFromStash()) brick->FlyforHeal(activeCastle.get());
+        if (CollectableController* brick = GetBrickFromStash()) {
+            Feedback::Sound(AudioID::Throw);
+            brick->FlyforHeal(activeCastle.get());
+        }
         if (activeCastle && activeCastle->CastleHP >= 99) {
             activeCastle = nullptr;
             healStart_.Kill();

@@ -165,15 +165,26 @@ void CollectableController::FlyToPos(CastleController* go) {
     transform().SetParent(nullptr, true);
     // Requested now: the castle takes the point even if this brick is put away before it lands.
     go->GetDamage(1);
-    engine::Tween::Move(transform(), go->transform().position(), 0.25f)
-        .OnComplete([self = engine::Ref<CollectableController>(this)] {
+    // Heard and felt when it concerns the player: its own team's throws and hits on its castle.
+    const bool felt = collecableType == UnitType::Player || go->castleType == UnitType::Player;
+    ArcTo(go->transform().position())
+        .OnComplete([self = engine::Ref<CollectableController>(this), castle = engine::Ref<CastleController>(go), felt] {
+            if (CastleController* k = castle.get(); k && felt && !k->done) k->HitFeedback();
             if (CollectableController* c = self.get()) c->DestroyIt();
         });
 }
 
+engine::TweenHandle CollectableController::ArcTo(Vector3 target) {
+    // Same end and time as a straight flight, lifted into an arc that clears the castle walls and
+    // tumbling on the way, so a throw reads as a throw.
+    const float distance = (target - transform().position()).magnitude();
+    engine::Tween::LocalRotate(transform(), Vector3(200.0f, 90.0f, 0.0f), 0.25f);
+    return engine::Tween::Jump(transform(), target, 1.2f + 0.18f * distance, 1, 0.25f);
+}
+
 void CollectableController::FlyforHeal(CastleController* go) {
     transform().SetParent(nullptr, true);
-    engine::Tween::Move(transform(), go->transform().position(), 0.25f)
+    ArcTo(go->transform().position())
         .OnComplete([self = engine::Ref<CollectableController>(this), castle = engine::Ref<CastleController>(go)] {
             if (CastleController* k = castle.get()) k->Heal(1);
             if (CollectableController* c = self.get()) c->DestroyIt();

@@ -5,6 +5,7 @@
 #include "arena/CollectableSpawner.h"
 #include "arena/IngameManager.h"
 #include "engine/platform/Haptics.h"
+#include "services/Feedback.h"
 #include "framework/events/EventRunner.h"
 #include "framework/utility/Delayer.h"
 
@@ -23,6 +24,7 @@ void CastleController::Reflect(engine::FieldVisitor& v) {
     v.Field("activateRing", activateRing);
     v.Field("attachedAI", attachedAI);
     v.Field("collectableSpawner", collectableSpawner);
+    v.Field("hitFX", hitFX);
 }
 
 void CastleController::Start() {
@@ -62,7 +64,15 @@ void CastleController::HitStep(int amount) {
     Fall();
 }
 
+void CastleController::HitFeedback() {
+    if (engine::ParticleSystem* fx = hitFX.get()) fx->Emit(12);
+    Feedback::Sound(Tandrix::Managers::AudioID::CastleHit);
+    Feedback::Shake(Feedback::kHitShake, 0.15f);
+}
+
 void CastleController::Fall() {
+    Feedback::Sound(Tandrix::Managers::AudioID::CastleFall);
+    Feedback::Shake(Feedback::kFallShake, 0.7f);
     if (castleType == UnitType::Player) {
         engine::Haptics::Get().Failure();
         EventRunner::LevelFail();

@@ -7,6 +7,7 @@
 
 #include "arena/ArenaEnums.h"
 #include "engine/anim/Animator.h"
+#include "engine/anim/ParticleSystem.h"
 #include "engine/core/Behaviour.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteRenderer.h"
@@ -32,6 +33,8 @@ public:
     // The computer character of this castle's team; deactivated when the castle falls.
     engine::Ref<engine::Behaviour> attachedAI;
     engine::Ref<CollectableSpawner> collectableSpawner;
+    // Sparks and chips where a brick strikes (optional).
+    engine::Ref<engine::ParticleSystem> hitFX;
 
     void Reflect(engine::FieldVisitor& v) override;
     void Start() override;
@@ -41,6 +44,8 @@ public:
     void Heal(int amount);
     void ActivateRing();
     void DectivateRing();
+    // A brick that concerns the player struck: chips fly, a knock is heard, the camera jolts.
+    void HitFeedback();
 
 private:
     void HitStep(int amount);

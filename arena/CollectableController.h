@@ -4,6 +4,7 @@
 #include "arena/ArenaEnums.h"
 #include "engine/core/Behaviour.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/tween/TweenHandle.h"
 
 class CastleController;
 class ColorChanger;
@@ -28,4 +29,7 @@ public:
     void GetSmall();
     void DestroyIt();
     void Explode();
+
+private:
+    engine::TweenHandle ArcTo(engine::Vector3 target);
 };

@@ -4,6 +4,7 @@
 #include "framework/events/EventRunner.h"
 #include "menus/FailPanel.h"
 #include "menus/WinPanel.h"
+#include "services/Feedback.h"
 
 using Tandrix::Managers::Events::EventRunner;
 
@@ -21,6 +22,7 @@ void FailPanel::Awake() {
 
 void FailPanel::Appear(EventArgs* eventArgs) {
     PanelManager::Appear(eventArgs);
+    Feedback::Sound(Tandrix::Managers::AudioID::Lose);
     levelText->text = "Level " + std::to_string(engine::Prefs::GetInt("Level", 0) + 1);
 }
 
@@ -43,6 +45,7 @@ void WinPanel::Awake() {
 
 void WinPanel::Appear(EventArgs* eventArgs) {
     PanelManager::Appear(eventArgs);
+    Feedback::Sound(Tandrix::Managers::AudioID::Win);
     levelText->text = "Level " + std::to_string(engine::Prefs::GetInt("Level", 0));
 }
 

@@ -13,6 +13,7 @@
 #include "menus/QXButton.h"
 #include "menus/QXToggle.h"
 #include "menus/SafeArea.h"
+#include "services/Feedback.h"
 
 // ---- QXButton ----------------------------------------------------------------------------------
 
@@ -30,6 +31,7 @@ void QXButton::Awake() {
 }
 
 void QXButton::OnClick() {
+    Feedback::Sound(Tandrix::Managers::AudioID::Click);
     punchTween.Kill(true);
     punchTween = engine::Tween::PunchScale(transform(), engine::Vector3(punch, punch, punch), duration, vibrato, 1.0f)
                      .SetUpdate(true);
@@ -79,6 +81,8 @@ void QXToggle::OnPointerUp(engine::PointerEventData&) {
     ShowSprite();
     MoveKnob(value ? enabledPosition : disablePosition);
     if (onValueChanged) onValueChanged(value);
+    // After the change: switching the sound on is heard, switching it off is not.
+    Feedback::Sound(Tandrix::Managers::AudioID::Click);
 }
 
 // ---- IncrementText -----------------------------------------------------------------------------

@@ -402,6 +402,12 @@ def castle(key, hz, hx):
         banner("BannerL", [-1.85, 1.9, -1.1], key, 0.0),
         banner("BannerR", [1.15, 1.9, -1.1], key, 0.9),
         obj("CastleFX", tag="CastleFX", layer=TRIGGERS, comps=[box([1.6, 1.6, 1.6], trigger=True)]),
+        # Sparks and chips where a brick strikes; the castle emits them on each felt hit.
+        obj("HitFX", pos=[0, 0.7, 0], comps=[
+            {"type": "ParticleSystem", "id": "hitFx", "duration": 1.0, "looping": False, "playOnAwake": False,
+             "startLifetime": 0.55, "startSpeed": 5.0, "startSize": 0.3, "startColor": hex_color("#FFDB73"),
+             "gravityModifier": 1.2, "maxParticles": 48, "rateOverTime": 0, "shapeRadius": 0.9,
+             "simulationSpace": "World", "stopAction": "None"}]),
         obj("HPText", pos=[0, 3.4, 0], comps=[{"type": "Text", "id": "hp", "text": "0", "fontSize": 48,
                                                  "alignment": "MiddleCenter", "color": [1, 1, 1, 1]}]),
         obj("Ring", id="ring", pos=[0, -1.45, 0], rot=[90, 0, 0], scale=[5.5, 5.5, 1],
@@ -431,7 +437,7 @@ def castle(key, hz, hx):
         {"type": "CastleController", "CastleHP": 20, "HPText": ref("hp"), "castleType": t["unit"],
          "enemyType": t["enemy"], "anim": ref("castleAnim"), "tower": ref("body"),
          "castleMesh": ref("body"), "CastleCrash": ref("ruins"), "activateRing": ref("ringSprite"),
-         "collectableSpawner": ref("grid")},
+         "collectableSpawner": ref("grid"), "hitFX": ref("hitFx")},
     ]
     return obj("Castle", id="castle", tag="Castle", layer=TRIGGERS, pos=[0, 1.5, zc], comps=comps,
                children=children), zc

@@ -1,5 +1,8 @@
 #include "engine/vcam/CameraBrain.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/render/Camera.h"
 
 namespace engine {
@@ -42,8 +45,25 @@ float CameraBrain::blendProgress() const {
     return Mathf::Clamp01(static_cast<float>(elapsed_ / blend_.time));
 }
 
+void CameraBrain::Shake(float amplitude, float duration) {
+    if (amplitude <= 0 || duration <= 0 || amplitude < shakeAmplitude()) return;
+    shakeStrength_ = amplitude;
+    shakeDuration_ = shakeLeft_ = duration;
+}
+
+float CameraBrain::shakeAmplitude() const {
+    if (shakeLeft_ <= 0 || shakeDuration_ <= 0) return 0;
+    float k = shakeLeft_ / shakeDuration_;
+    return shakeStrength_ * k * k;
+}
+
 void CameraBrain::LateUpdate() {
     const float dt = ignoreTimeScale ? Time::unscaledDeltaTime() : Time::deltaTime();
+    if (shakeLeft_ > 0) {
+        shakeLeft_ = std::max(0.0f, shakeLeft_ - dt);
+        shakeClock_ += dt;
+        if (shakeLeft_ <= 0 && hasOutput_) Show(output_);  // settle back where it belongs
+    }
     VirtualCamera* live = World::Get().GetSystem<VirtualCameraRegistry>().Live();
     VirtualCamera* previous = live_.get();
     if (live != previous) {
@@ -100,7 +120,14 @@ void CameraBrain::LateUpdate() {
 void CameraBrain::Show(const CameraPose& p) {
     output_ = p;
     hasOutput_ = true;
-    transform().SetPositionAndRotation(p.position, p.rotation);
+    Vector3 position = p.position;
+    if (float a = shakeAmplitude(); a > 0) {
+        const float t = shakeClock_;
+        float x = std::sin(t * 47.0f) + 0.5f * std::sin(t * 83.0f + 1.3f);
+        float y = std::sin(t * 59.0f + 0.7f) + 0.5f * std::sin(t * 97.0f + 2.1f);
+        position += (p.rotation * Vector3::right()) * (x * a * 0.67f) + (p.rotation * Vector3::up()) * (y * a * 0.67f);
+    }
+    transform().SetPositionAndRotation(position, p.rotation);
     if (Camera* cam = GetComponent<Camera>()) {
         cam->fieldOfView = p.fieldOfView;
         cam->nearClipPlane = p.nearClipPlane;

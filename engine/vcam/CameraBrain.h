@@ -4,6 +4,11 @@
 // time with the blend's ease (a blend time of 0 cuts). The first camera it ever shows is a cut.
 // It moves its own transform in LateUpdate, after gameplay has moved the targets, and writes the
 // lens to the Camera beside it when there is one.
+//
+// Shake: Shake(amplitude, duration) jolts what is shown (not the blend it comes from) by up to
+// amplitude world units across the view, fading out over duration seconds of the brain's clock. A
+// weaker shake while a stronger one runs changes nothing; the offsets are smooth sums of sines, so
+// a shake draws nothing from the shared random generator.
 
 #include <string>
 #include <vector>
@@ -48,6 +53,10 @@ public:
     // The blend that applies from one camera to another (custom pairs first, then the default).
     const CameraBlend& BlendFor(const VirtualCamera* from, const VirtualCamera& to) const;
 
+    void Shake(float amplitude, float duration);
+    // The reach of the running shake now (0 when still).
+    float shakeAmplitude() const;
+
 private:
     void Show(const CameraPose& p);
 
@@ -59,6 +68,7 @@ private:
     bool hasOutput_ = false;
     bool blending_ = false;
     double elapsed_ = 0.0;  // double: sixty frames of 1/60 s must add up to one second
+    float shakeStrength_ = 0, shakeDuration_ = 0, shakeLeft_ = 0, shakeClock_ = 0;
 };
 
 // Registers the virtual camera types (idempotent).

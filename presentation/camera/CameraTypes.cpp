@@ -3,6 +3,7 @@
 #include "presentation/camera/AutoZoomOut.h"
 #include "presentation/camera/Billboard.h"
 #include "presentation/camera/CameraController.h"
+#include "presentation/camera/CameraShake.h"
 #include "presentation/camera/CameraSystem.h"
 #include "presentation/camera/ChaseCam.h"
 #include "presentation/camera/DepthTexture.h"
@@ -18,4 +19,5 @@ void RegisterCameraTypes() {
     engine::RegisterType<LookPos>("LookPos");
     engine::RegisterType<StackFollow>("StackFollow");
     engine::RegisterType<DepthTexture>("DepthTexture");
+    engine::RegisterType<CameraShake>("CameraShake");
 }

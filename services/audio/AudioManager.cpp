@@ -137,7 +137,19 @@ void AudioManager::PlayAudio(AudioID audioEnum) {
     auto it = soundDict.find(audioEnum);
     if (it == soundDict.end() || !it->second)
         throw std::out_of_range("AudioManager: no sound for " + IdName(audioEnum) + " in the audio table");
+    if (!it->second->isMusic && !SoundOn()) return;
     it->second->PlaySound();
+    ++playCounts[audioEnum];
+}
+
+int AudioManager::PlayCount(AudioID id) const {
+    auto it = playCounts.find(id);
+    return it == playCounts.end() ? 0 : it->second;
+}
+
+bool AudioManager::SoundOn() const {
+    if (SettingsManager* settings = SettingsManager::Current()) return settings->SoundFx();
+    return engine::Prefs::GetInt("SoundFxState", 1) == 1;
 }
 
 // ---- mixer parameters -----------------------------------------------------------------------------

@@ -45,6 +45,7 @@ public:
     bool isInitlialize = false;
     engine::TweenHandle soundTween, musicTween, musicLowpassTween;
     bool isStarted = false;
+    std::map<AudioID, int> playCounts;
 
     void Reflect(engine::FieldVisitor& v) override;
 
@@ -52,8 +53,12 @@ public:
     // level handlers (replacing its own earlier registrations).
     void Initialize() override;
 
-    // Throws std::out_of_range for an id without an entry.
+    // Throws std::out_of_range for an id without an entry. With the sound switch off nothing is
+    // started (the mixer would silence it anyway); music entries are not affected.
     void PlayAudio(AudioID audioEnum);
+    bool HasSound(AudioID id) const { return soundDict.count(id) != 0; }
+    // Plays started for the id since start-up (what the game asked for and was heard).
+    int PlayCount(AudioID id) const;
     void PlayTestAudio() { PlayAudio(testAudioID); }
 
     void SetSoundVolume(float volume);
@@ -76,6 +81,7 @@ public:
     engine::AudioMixer* MixerFor(const char* parameter) const;
 
 private:
+    bool SoundOn() const;
     void BuildTable();
     void RegisterHandlers();
     void CheckMixers() const;

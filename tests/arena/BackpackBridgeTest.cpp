@@ -8,6 +8,15 @@
 #include "engine/physics/Collision.h"
 #include "engine/physics/Physics.h"
 #include "framework/events/EventRunner.h"
+#include <functional>
+
+#include "engine/audio/AudioMixerGroup.h"
+#include "engine/audio/Audio.h"
+#include "engine/content/AssetDatabase.h"
+#include "engine/platform/Prefs.h"
+#include "services/Feedback.h"
+#include "services/audio/AudioManager.h"
+#include "services/audio/AudioManagerTypes.h"
 
 using namespace Tandrix::Managers;
 using test::ArenaTest;
@@ -325,4 +334,159 @@ TEST_F(BridgeTest, BackpacksLayOnStepsThePlayerByTriggerTheOthersByContact) {
 
     bare.pack->OnCollisionStay(touch);
     EXPECT_EQ(bare.pack->NumberOfBrick(), 1);
+}
+
+// ---- what the player hears and feels -------------------------------------------------------------
+
+class RecordingShaker : public Feedback::Shaker {
+public:
+    std::vector<float> strengths;
+    void Shake(float strength, float) override { strengths.push_back(strength); }
+};
+
+class FeedbackTest : public BridgeTest {
+protected:
+    void SetUp() override {
+        BridgeTest::SetUp();
+        engine::RegisterAudioTypes();
+        RegisterAudioManagerTypes();
+        auto& db = engine::AssetDatabase::Get();
+        audio = main->sceneObject().AddComponent<AudioManager>();
+        audio->scriptableAudio = db.Load<ScriptableAudio>("assets/audio/AudioManager.asset.json");
+        audio->soundMixerGroup = db.Load<engine::AudioMixerGroup>("assets/audio/Sound.asset.json");
+        audio->musicMixerGroup = db.Load<engine::AudioMixerGroup>("assets/audio/Music.asset.json");
+        main->audioManager.Set(audio);
+        audio->Initialize();
+        Feedback::SetShaker(&shaker);
+    }
+    void TearDown() override {
+        Feedback::ClearShaker(&shaker);
+        BridgeTest::TearDown();
+    }
+    CastleController* EnemyCastle(int hp) {
+        engine::SceneObject* co = Make("Castle");
+        castleTrigger = Box(co, true, "Castle");
+        auto* castle = co->AddComponent<CastleController>();
+        castle->CastleHP = hp;
+        castle->castleType = UnitType::Enemy;
+        castle->enemyType = EnemyType::Enemy1;
+        castle->activateRing = Make("ring")->AddComponent<engine::SpriteRenderer>();
+        return castle;
+    }
+    // Plays of every sound, in AudioID order.
+    std::vector<int> Plays() const {
+        std::vector<int> n;
+        for (int i = 0; i < kAudioIDCount; ++i) n.push_back(audio->PlayCount(static_cast<AudioID>(i)));
+        return n;
+    }
+
+    AudioManager* audio = nullptr;
+    RecordingShaker shaker;
+    engine::BoxCollider* castleTrigger = nullptr;
+};
+
+TEST_F(FeedbackTest, EachActionAsksForItsSoundAndTheHardOnesShake) {
+    struct Case {
+        const char* name;
+        AudioID sound;
+        bool shakes;
+        std::function<void()> act;
+    };
+    std::vector<Case> cases{
+        {"picking a brick up", AudioID::Collect, false,
+         [&] {
+             Actor player = MakeActor("Player", UnitType::Player, EnemyType::None);
+             engine::SceneObject* spot = Make("Spot");
+             engine::BoxCollider* trigger = Box(spot, true, "Collectable");
+             spot->AddComponent<CollectableHolder>();
+             Seconds(0.2f);
+             player.pack->OnTriggerStay(*trigger);
+         }},
+        {"laying a step", AudioID::Put, false,
+         [&] {
+             BrickPlacer* step = Step(2);
+             engine::BoxCollider* trigger = Box(&step->sceneObject(), true, "Bridge");
+             step->sceneObject().AddComponent<engine::BoxCollider>();
+             step->sceneObject().AddComponent<CollisionIgnore>();
+             Actor player = MakeActor("Player", UnitType::Player, EnemyType::None);
+             player.pack->sceneObject().AddComponent<DirectionControl>()->charactertype = UnitType::Player;
+             Fill(player.pack, 1);
+             Frames(1);
+             player.pack->OnTriggerStay(*trigger);
+         }},
+        {"throwing into a castle", AudioID::Throw, false,
+         [&] {
+             EnemyCastle(50);
+             Actor player = MakeActor("Player", UnitType::Player, EnemyType::None);
+             Fill(player.pack, 1);
+             Frames(1);
+             player.pack->OnTriggerEnter(*castleTrigger);
+         }},
+        {"a brick striking the castle", AudioID::CastleHit, true,
+         [&] {
+             EnemyCastle(50);
+             Actor player = MakeActor("Player", UnitType::Player, EnemyType::None);
+             Fill(player.pack, 1);
+             Frames(1);
+             player.pack->OnTriggerEnter(*castleTrigger);
+             Seconds(0.3f);  // the brick's flight lands
+         }},
+        {"a castle falling", AudioID::CastleFall, true,
+         [&] {
+             EnemyCastle(0)->GetDamage(1);
+             Seconds(0.3f);
+         }},
+        {"a knock-down", AudioID::KnockDown, true,
+         [&] {
+             Actor enemy = MakeActor("AI", UnitType::Enemy, EnemyType::Enemy1);
+             Actor player = MakeActor("Player", UnitType::Player, EnemyType::None);
+             engine::Collision hit;
+             hit.gameObject = &player.pack->sceneObject();
+             enemy.pack->OnCollisionEnter(hit);
+         }},
+        {"falling into the water", AudioID::Splash, false,
+         [&] {
+             Actor player = MakeActor("Player", UnitType::Player, EnemyType::None);
+             engine::BoxCollider* water = Box(Make("Water"), true, "Water");
+             player.pack->OnTriggerEnter(*water);
+         }},
+    };
+    for (bool soundOn : {true, false}) {
+        engine::Prefs::SetInt("SoundFxState", soundOn ? 1 : 0);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (soundOn ? "" : ", sound off"));
+            std::vector<int> before = Plays();
+            shaker.strengths.clear();
+            c.act();
+            std::vector<int> after = Plays();
+            const int id = static_cast<int>(c.sound);
+            if (soundOn)
+                EXPECT_GE(after[id], before[id] + 1);
+            else
+                EXPECT_EQ(after[id], before[id]) << "nothing is played with the sound switched off";
+            EXPECT_EQ(!shaker.strengths.empty(), c.shakes);
+            for (float s : shaker.strengths) EXPECT_GT(s, 0.0f);
+        }
+    }
+    // The shake is a vibration: the switch that stops the pulses stops it too.
+    engine::Haptics::Get().SetEnabled(false);
+    shaker.strengths.clear();
+    cases[5].act();
+    EXPECT_TRUE(shaker.strengths.empty());
+    engine::Haptics::Get().SetEnabled(true);
+}
+
+TEST_F(FeedbackTest, EnemyThrowsIntoEnemyCastlesStayQuiet) {
+    CastleController* castle = EnemyCastle(50);
+    castle->enemyType = EnemyType::Enemy2;
+    Actor enemy = MakeActor("AI", UnitType::Enemy, EnemyType::Enemy1);
+    Fill(enemy.pack, 2);
+    for (auto& b : enemy.pack->collectedObjects) b->collecableType = UnitType::Enemy;
+    Frames(1);
+    enemy.pack->OnTriggerEnter(*castleTrigger);
+    Seconds(0.5f);
+    EXPECT_EQ(castle->CastleHP, 48);
+    EXPECT_EQ(audio->PlayCount(AudioID::Throw), 0);
+    EXPECT_EQ(audio->PlayCount(AudioID::CastleHit), 0);
+    EXPECT_TRUE(shaker.strengths.empty());
 }

@@ -3,6 +3,8 @@
 #include "engine/vcam/VirtualCamera.h"
 #include "support/TestWorld.h"
 
+#include <algorithm>
+
 using namespace engine;
 
 namespace {
@@ -203,4 +205,23 @@ TEST_F(VcamTest, TypesRegister) {
     ASSERT_NE(TypeRegistry::Instance().Find("CameraBrain"), nullptr);
     EXPECT_NE(EnumInfoOf<Ease>().ValueOf("InOutCubic"), nullptr);
     EXPECT_NE(EnumInfoOf<VirtualCamera::FollowSpace>().ValueOf("Target"), nullptr);
+}
+
+TEST_F(VcamTest, ShakeJoltsTheShownPoseAndSettlesBackOnIt) {
+    Vcam("a", {0, 5, -10});
+    Frames(2);
+    const Vector3 still = Shown();
+    brain->Shake(0.5f, 0.3f);
+    brain->Shake(0.1f, 1.0f);  // weaker than what runs: ignored, so it ends with the first
+    float furthest = 0;
+    for (int i = 0; i < 12; ++i) {
+        Frames(1);
+        furthest = std::max(furthest, (Shown() - still).magnitude());
+        EXPECT_LE((Shown() - still).magnitude(), 0.5f + 1e-3f);
+    }
+    EXPECT_GT(furthest, 0.05f);
+    Frames(10);
+    ExpectNear(Shown(), still);
+    EXPECT_EQ(brain->shakeAmplitude(), 0.0f);
+    EXPECT_NEAR(brain->output().position.x, still.x, 1e-5f) << "the shake never leaks into the pose itself";
 }

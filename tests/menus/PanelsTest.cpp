@@ -17,6 +17,13 @@
 #include "menus/WinPanel.h"
 #include "services/AssetManager.h"
 #include "services/ServicesTypes.h"
+#include "engine/audio/Audio.h"
+#include "engine/audio/AudioMixerGroup.h"
+#include "engine/content/AssetDatabase.h"
+#include "menus/QXButton.h"
+#include "menus/QXToggle.h"
+#include "services/audio/AudioManager.h"
+#include "services/audio/AudioManagerTypes.h"
 
 using namespace menutest;
 using Tandrix::Managers::Events::BoolArgs;
@@ -359,4 +366,41 @@ TEST_F(MenuManagerTest, TutorialHintFollowsTheControllerType) {
     EXPECT_FALSE(tutorial->sceneObject().activeSelf());
     EventRunner::LevelRestart();
     EXPECT_TRUE(tutorial->sceneObject().activeSelf());
+}
+
+// The result panels play their jingles as they appear; buttons and toggles click.
+TEST_F(MenuManagerTest, JinglesAndClicksGoThroughTheAudioManager) {
+    engine::RegisterAudioTypes();
+    Tandrix::Managers::RegisterAudioManagerTypes();
+    auto& db = engine::AssetDatabase::Get();
+    auto* audio = root->sceneObject().AddComponent<Tandrix::Managers::AudioManager>();
+    audio->scriptableAudio = db.Load<Tandrix::Managers::ScriptableAudio>("assets/audio/AudioManager.asset.json");
+    audio->soundMixerGroup = db.Load<engine::AudioMixerGroup>("assets/audio/Sound.asset.json");
+    audio->musicMixerGroup = db.Load<engine::AudioMixerGroup>("assets/audio/Music.asset.json");
+    root->audioManager.Set(audio);
+    Start();
+    audio->Initialize();
+    using Tandrix::Managers::AudioID;
+    auto* button = Make("Button")->AddComponent<QXButton>();
+
+    win->Appear(nullptr);
+    EXPECT_EQ(audio->PlayCount(AudioID::Win), 1);
+    fail->Appear(nullptr);
+    EXPECT_EQ(audio->PlayCount(AudioID::Lose), 1);
+    button->OnClick();
+    EXPECT_EQ(audio->PlayCount(AudioID::Click), 1);
+
+    // Switching the sound off is silent, switching it back on clicks.
+    QXToggle* sound = settingsPanel->soundToggle.get();
+    engine::PointerEventData e;
+    sound->OnPointerUp(e);
+    EXPECT_FALSE(settings->SoundFx());
+    EXPECT_EQ(audio->PlayCount(AudioID::Click), 1);
+    button->OnClick();
+    win->Appear(nullptr);
+    EXPECT_EQ(audio->PlayCount(AudioID::Click), 1);
+    EXPECT_EQ(audio->PlayCount(AudioID::Win), 1);
+    sound->OnPointerUp(e);
+    EXPECT_TRUE(settings->SoundFx());
+    EXPECT_EQ(audio->PlayCount(AudioID::Click), 2);
 }
