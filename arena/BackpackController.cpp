@@ -14,6 +14,7 @@
 #include "engine/tween/Tween.h"
 #include "presentation/camera/CameraZoom.h"
 #include "framework/events/EventRunner.h"
+#include "presentation/camera/ScreenShake.h"
 #include "services/Feedback.h"
 
 using namespace Tandrix::Managers;
@@ -25,7 +26,7 @@ namespace {
 // A knock-down the player is part of: heard and felt, whoever falls.
 void KnockFeedback() {
     Feedback::Sound(AudioID::KnockDown);
-    Feedback::Shake(Feedback::kKnockShake, 0.3f);
+    ScreenShake::Shake(ScreenShake::kKnockShake, 0.3f);
 }
 
 }  // namespace

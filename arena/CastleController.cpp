@@ -5,6 +5,7 @@
 #include "arena/CollectableSpawner.h"
 #include "arena/IngameManager.h"
 #include "engine/platform/Haptics.h"
+#include "presentation/camera/ScreenShake.h"
 #include "services/Feedback.h"
 #include "framework/events/EventRunner.h"
 #include "framework/utility/Delayer.h"
@@ -67,12 +68,12 @@ void CastleController::HitStep(int amount) {
 void CastleController::HitFeedback() {
     if (engine::ParticleSystem* fx = hitFX.get()) fx->Emit(12);
     Feedback::Sound(Tandrix::Managers::AudioID::CastleHit);
-    Feedback::Shake(Feedback::kHitShake, 0.15f);
+    ScreenShake::Shake(ScreenShake::kHitShake, 0.15f);
 }
 
 void CastleController::Fall() {
     Feedback::Sound(Tandrix::Managers::AudioID::CastleFall);
-    Feedback::Shake(Feedback::kFallShake, 0.7f);
+    ScreenShake::Shake(ScreenShake::kFallShake, 0.7f);
     if (castleType == UnitType::Player) {
         engine::Haptics::Get().Failure();
         EventRunner::LevelFail();

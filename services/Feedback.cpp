@@ -1,6 +1,5 @@
 #include "services/Feedback.h"
 
-#include "engine/platform/Haptics.h"
 #include "framework/managers/MainManager.h"
 #include "services/audio/AudioManager.h"
 
@@ -9,9 +8,4 @@ void Feedback::Sound(Tandrix::Managers::AudioID id) {
     if (!main) return;
     auto* audio = main->AudioManager().As<Tandrix::Managers::AudioManager>();
     if (audio && audio->HasSound(id)) audio->PlayAudio(id);
-}
-
-void Feedback::Shake(float strength, float duration) {
-    if (!shaker_ || !engine::Haptics::Get().enabled()) return;
-    shaker_->Shake(strength, duration);
 }

@@ -6,8 +6,8 @@
 
 void CameraShake::Reflect(engine::FieldVisitor& v) { v.Field("maxAmplitude", maxAmplitude); }
 
-void CameraShake::OnEnable() { Feedback::SetShaker(this); }
-void CameraShake::OnDisable() { Feedback::ClearShaker(this); }
+void CameraShake::OnEnable() { ScreenShake::SetShaker(this); }
+void CameraShake::OnDisable() { ScreenShake::ClearShaker(this); }
 
 void CameraShake::Shake(float strength, float duration) {
     if (engine::CameraBrain* brain = GetComponent<engine::CameraBrain>())

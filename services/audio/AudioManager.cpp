@@ -148,7 +148,9 @@ int AudioManager::PlayCount(AudioID id) const {
 }
 
 bool AudioManager::SoundOn() const {
-    if (SettingsManager* settings = SettingsManager::Current()) return settings->SoundFx();
+    auto* root = Tandrix::Managers::MainManager::Existing();
+    if (const SoundSwitches* settings = root ? root->SettingsManager().As<SoundSwitches>() : nullptr)
+        return settings->SoundFx();
     return engine::Prefs::GetInt("SoundFxState", 1) == 1;
 }
 

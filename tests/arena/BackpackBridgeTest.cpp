@@ -14,6 +14,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/content/AssetDatabase.h"
 #include "engine/platform/Prefs.h"
+#include "presentation/camera/ScreenShake.h"
 #include "services/Feedback.h"
 #include "services/audio/AudioManager.h"
 #include "services/audio/AudioManagerTypes.h"
@@ -338,7 +339,7 @@ TEST_F(BridgeTest, BackpacksLayOnStepsThePlayerByTriggerTheOthersByContact) {
 
 // ---- what the player hears and feels -------------------------------------------------------------
 
-class RecordingShaker : public Feedback::Shaker {
+class RecordingShaker : public ScreenShake::Shaker {
 public:
     std::vector<float> strengths;
     void Shake(float strength, float) override { strengths.push_back(strength); }
@@ -357,10 +358,10 @@ protected:
         audio->musicMixerGroup = db.Load<engine::AudioMixerGroup>("assets/audio/Music.asset.json");
         main->audioManager.Set(audio);
         audio->Initialize();
-        Feedback::SetShaker(&shaker);
+        ScreenShake::SetShaker(&shaker);
     }
     void TearDown() override {
-        Feedback::ClearShaker(&shaker);
+        ScreenShake::ClearShaker(&shaker);
         BridgeTest::TearDown();
     }
     CastleController* EnemyCastle(int hp) {
