@@ -7,6 +7,7 @@
 
 #include "app/DebugHud.h"
 #include "app/Headless.h"
+#include "app/MenuPad.h"
 #include "app/Registration.h"
 #include "engine/content/Content.h"
 #include "engine/content/ContentError.h"
@@ -80,9 +81,10 @@ int RunWindow(engine::World& world, const Options& options) {
     // without a touch screen can start the level by just moving.
     auto holding = std::make_shared<bool>(false);
     auto hold = std::make_shared<Tandrix::Managers::Events::Vector3Args>();
-    wo.onSteer = [holding, hold](engine::Vector2 v) {
+    wo.onSteer = [holding, hold, pad = &world.GetSystem<MenuPad>()](engine::Vector2 v) {
         using Tandrix::Managers::Events::EventRunner;
-        bool now = v.sqrMagnitude() > 0.0f;
+        // The D-pad and stick move through an open menu; they do not start the level behind it.
+        bool now = v.sqrMagnitude() > 0.0f && !pad->OpenMenu();
         if (now == *holding) return;
         *holding = now;
         hold->FromVector({v.x, v.y, 0});

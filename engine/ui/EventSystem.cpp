@@ -9,6 +9,7 @@
 #include "engine/platform/Input.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Screen.h"
 
@@ -382,6 +383,148 @@ void EventSystem::OnInput() {
         applying_.clear();
     }
     if (scriptHead_ < script_.size() || scriptWait_ > 0) RunScript();
+}
+
+}  // namespace engine
+
+namespace engine {
+namespace {
+bool Under(const SceneObject* o, const SceneObject* root) {
+    for (const Transform* t = o ? &o->transform() : nullptr; t; t = t->parent())
+        if (&t->sceneObject() == root) return true;
+    return false;
+}
+}  // namespace
+
+void EventSystem::CollectFocusTargets(SceneObject* root) {
+    targets_.clear();
+    if (!root || !root->activeInHierarchy()) return;
+    Refresh();
+    for (const UiDrawItem& item : items_) {
+        if (!item.interactable || !item.blocksRaycasts || !item.graphic->raycastTarget) continue;
+        SceneObject* g = &item.graphic->sceneObject();
+        if (!Under(g, root) || (ring_ && g == ring_.get())) continue;
+        SceneObject* down = FindHandler<IPointerDownHandler>(g);
+        SceneObject* handler = down ? down : FindHandler<IPointerClickHandler>(g);
+        if (!handler || !Interactable(handler)) continue;
+        bool seen = false;
+        for (const FocusTarget& t : targets_) seen = seen || t.object == handler;
+        if (seen) continue;
+        Vector2 c{(item.corners[0].x + item.corners[2].x) * 0.5f,
+                  (item.corners[0].y + item.corners[2].y) * 0.5f};
+        const UiDrawItem* top = HitTest(c);
+        if (!top || !top->interactable) continue;
+        SceneObject* topObject = &top->graphic->sceneObject();
+        SceneObject* topDown = FindHandler<IPointerDownHandler>(topObject);
+        if ((topDown ? topDown : FindHandler<IPointerClickHandler>(topObject)) != handler) continue;
+        Vector2 lo{std::min(item.corners[0].x, item.corners[2].x),
+                   std::min(item.corners[0].y, item.corners[2].y)};
+        Vector2 hi{std::max(item.corners[0].x, item.corners[2].x),
+                   std::max(item.corners[0].y, item.corners[2].y)};
+        targets_.push_back({handler, c, lo, hi});
+    }
+}
+
+void EventSystem::FocusTargets(SceneObject* root, std::vector<SceneObject*>& out) {
+    CollectFocusTargets(root);
+    out.clear();
+    for (const FocusTarget& t : targets_) out.push_back(t.object);
+}
+
+bool EventSystem::MoveFocus(SceneObject* root, Vector2 direction) {
+    CollectFocusTargets(root);
+    if (targets_.empty()) {
+        ClearFocus();
+        return false;
+    }
+    const FocusTarget* current = nullptr;
+    for (const FocusTarget& t : targets_)
+        if (t.object == focus_.get()) current = &t;
+    const FocusTarget* best = nullptr;
+    if (!current) {
+        // Nothing focused yet: the top-left control, reading order.
+        for (const FocusTarget& t : targets_)
+            if (!best || t.centre.y > best->centre.y + 1.0f ||
+                (std::abs(t.centre.y - best->centre.y) <= 1.0f && t.centre.x < best->centre.x))
+                best = &t;
+    } else {
+        // The nearest control ahead in the direction. Controls in line with the current one (their
+        // extents overlap across the direction) come before ones off to the side, so a step down
+        // from a toggle reaches the wide button under it rather than a corner button beyond.
+        const bool vertical = std::abs(direction.y) >= std::abs(direction.x);
+        const Vector2 dir = vertical ? Vector2{0, direction.y > 0 ? 1.0f : -1.0f}
+                                     : Vector2{direction.x > 0 ? 1.0f : -1.0f, 0};
+        float bestScore = 0;
+        bool bestInLine = false;
+        for (const FocusTarget& t : targets_) {
+            if (&t == current) continue;
+            Vector2 d = t.centre - current->centre;
+            float along = d.x * dir.x + d.y * dir.y;
+            if (along <= 1.0f) continue;
+            float across = std::abs(vertical ? d.x : d.y);
+            bool inLine = vertical ? (t.min.x < current->max.x && t.max.x > current->min.x)
+                                   : (t.min.y < current->max.y && t.max.y > current->min.y);
+            float score = inLine ? along : along + 2.0f * across;
+            if (!best || (inLine && !bestInLine) || (inLine == bestInLine && score < bestScore)) {
+                best = &t;
+                bestScore = score;
+                bestInLine = inLine;
+            }
+        }
+        if (!best) best = current;  // at the edge: stay
+    }
+    focus_ = Ref<SceneObject>(best->object);
+    ShowRing();
+    return true;
+}
+
+bool EventSystem::SubmitFocus(SceneObject* root) {
+    SceneObject* f = focus_.get();
+    if (!f) return false;
+    CollectFocusTargets(root);
+    for (const FocusTarget& t : targets_)
+        if (t.object == f) {
+            ProcessPointer({PointerAction::Press, t.centre});
+            ProcessPointer({PointerAction::Release, t.centre});
+            return true;
+        }
+    return false;
+}
+
+void EventSystem::ClearFocus() {
+    focus_ = Ref<SceneObject>();
+    if (SceneObject* r = ring_.get()) r->SetActive(false);
+}
+
+void EventSystem::ShowRing() {
+    SceneObject* f = focus_.get();
+    if (!f) return;
+    SceneObject* r = ring_.get();
+    if (!r) {
+        r = SceneObject::Create("FocusRing", &f->transform());
+        auto* rt = r->AddComponent<RectTransform>();
+        rt->SetAnchors({0, 0}, {1, 1});
+        rt->SetSizeDelta({14, 14});
+        auto* image = r->AddComponent<Image>();
+        image->color = Color(1.0f, 0.85f, 0.2f, 0.4f);
+        image->raycastTarget = false;
+        ring_ = Ref<SceneObject>(r);
+    } else if (r->transform().parent() != &f->transform()) {
+        r->transform().SetParent(&f->transform(), false);
+        if (auto* rt = r->GetComponent<RectTransform>()) {
+            rt->SetAnchors({0, 0}, {1, 1});
+            rt->SetSizeDelta({14, 14});
+        }
+    }
+    // The control's own shape, when it has one (rounded buttons get a rounded highlight).
+    if (auto* ringImage = r->GetComponent<Image>()) {
+        const Image* own = f->GetComponent<Image>();
+        ringImage->sprite = own ? own->sprite : Ref<Sprite>();
+        ringImage->type = own ? own->type : Image::Type::Simple;
+    }
+    // Last among its siblings, so it is drawn over the control and its label.
+    r->transform().SetAsLastSibling();
+    r->SetActive(true);
 }
 
 }  // namespace engine

@@ -80,6 +80,22 @@ public:
     bool pointerPressed() const { return pressed_; }
     const PointerEventData& pointerData() const { return data_; }
 
+    // ---- focus: menus driven by a gamepad --------------------------------------------------------
+    // The controls under `root` that would take a press now: a raycast-target graphic under
+    // interactable groups whose object (or a parent) handles a press, and that is the topmost hit
+    // at its own centre (so controls hidden under another panel are left out). Laid out fresh.
+    void FocusTargets(SceneObject* root, std::vector<SceneObject*>& out);
+    // Moves the focus to the nearest target in the direction (screen axes, y up); with nothing
+    // under root focused, to the top-left target. False when root has no target.
+    bool MoveFocus(SceneObject* root, Vector2 direction);
+    // A press and release at the centre of the focused control, as a finger would make them.
+    // False when nothing is focused or it no longer takes presses.
+    bool SubmitFocus(SceneObject* root);
+    void ClearFocus();
+    SceneObject* focused() const { return focus_.get(); }
+    // The highlight drawn over the focused control (created on first focus).
+    SceneObject* focusRing() const { return ring_.get(); }
+
     // Scripted input: steps run in order, one batch per frame, a wait ending the frame's batch.
     struct ScriptStep {
         enum class Kind { Pointer, Wait } kind = Kind::Pointer;
@@ -125,6 +141,16 @@ private:
     Vector2 scriptLast_;
     bool pressed_ = false;
     PointerEventData data_;
+
+    struct FocusTarget {
+        SceneObject* object;
+        Vector2 centre, min, max;  // screen pixels
+    };
+    void CollectFocusTargets(SceneObject* root);
+    void ShowRing();
+    std::vector<FocusTarget> targets_;
+    Ref<SceneObject> focus_;
+    Ref<SceneObject> ring_;
 };
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "app/Game.h"
+#include "app/MenuPad.h"
 #include "app/Registration.h"
 #include "arena/IngameManager.h"
 #include "engine/content/SceneManager.h"
@@ -16,6 +17,7 @@
 #include "engine/platform/KeyBindings.h"
 #include "engine/platform/Prefs.h"
 #include "engine/platform/Profile.h"
+#include "engine/ui/EventSystem.h"
 #include "framework/events/EventManager.h"
 #include "framework/events/EventRunner.h"
 #include "menus/ControlsPanel.h"
@@ -179,6 +181,69 @@ TEST_F(ControlsTest, TheDisplaySwitchesReachTheDisplaySettings) {
     controls->vsyncToggle->onValueChanged(false);
     EXPECT_EQ(world->GetSystem<engine::PrefsStore>().GetInt(engine::DisplaySettings::kVsyncKey), 0);
     display.applyFullscreen = {};
+}
+
+TEST_F(ControlsTest, AGamepadOpensMovesThroughAndPressesTheMenus) {
+    world->GetSystem<app::MenuPad>();
+    auto& input = world->GetSystem<engine::InputState>();
+    auto& ui = world->GetSystem<engine::EventSystem>();
+    input.ScriptGamepadConnected(true);
+    auto pad = [&](engine::GamepadButton b) {
+        input.ScriptGamepadButtonDown(b);
+        Frames(1);
+        input.ScriptGamepadButtonUp(b);
+        Frames(1);
+    };
+    auto focusedName = [&] { return ui.focused() ? ui.focused()->name : std::string("(none)"); };
+    Frames(1);
+    EXPECT_EQ(ui.focused(), nullptr) << "no highlight while playing";
+
+    pad(engine::GamepadButton::Start);
+    Frames(30);
+    ASSERT_TRUE(settings->sceneObject().activeInHierarchy());
+    EXPECT_EQ(focusedName(), "SoundToggle") << "the first control, top left";
+    ASSERT_NE(ui.focusRing(), nullptr);
+    EXPECT_TRUE(ui.focusRing()->activeInHierarchy());
+    EXPECT_EQ(ui.focusRing()->transform().parent(), &ui.focused()->transform());
+
+    pad(engine::GamepadButton::DPadDown);
+    EXPECT_EQ(focusedName(), "MusicToggle");
+    pad(engine::GamepadButton::DPadDown);
+    pad(engine::GamepadButton::DPadDown);
+    EXPECT_EQ(focusedName(), "ControlsButton");
+    pad(engine::GamepadButton::DPadDown);
+    const std::string bottom = focusedName();
+    EXPECT_TRUE(bottom == "RestartButton" || bottom == "ExitButton") << bottom;
+    pad(engine::GamepadButton::DPadUp);
+    EXPECT_EQ(focusedName(), "ControlsButton");
+
+    const bool musicBefore = world->GetSystem<engine::PrefsStore>().GetInt("MusicState", 1) == 1;
+    pad(engine::GamepadButton::DPadUp);
+    pad(engine::GamepadButton::DPadUp);
+    ASSERT_EQ(focusedName(), "MusicToggle");
+    pad(engine::GamepadButton::South);
+    EXPECT_NE(world->GetSystem<engine::PrefsStore>().GetInt("MusicState", 1) == 1, musicBefore)
+        << "A flipped it";
+
+    pad(engine::GamepadButton::DPadDown);
+    pad(engine::GamepadButton::DPadDown);
+    ASSERT_EQ(focusedName(), "ControlsButton");
+    pad(engine::GamepadButton::South);
+    Frames(30);
+    ASSERT_TRUE(controls->shown());
+    EXPECT_EQ(focusedName(), "FullscreenToggle")
+        << "the page's own first control; the settings under it are out";
+
+    pad(engine::GamepadButton::East);
+    Frames(30);
+    EXPECT_FALSE(controls->shown());
+    EXPECT_TRUE(settings->sceneObject().activeInHierarchy());
+    pad(engine::GamepadButton::East);
+    Frames(30);
+    EXPECT_FALSE(settings->sceneObject().activeInHierarchy());
+    EXPECT_EQ(ui.focused(), nullptr);
+    EXPECT_FALSE(ui.focusRing()->activeSelf()) << "the highlight goes with the menu";
+    EXPECT_TRUE(log.errors().empty()) << log.errors().front();
 }
 
 }  // namespace

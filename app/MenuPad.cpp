@@ -1,0 +1,84 @@
+#include "app/MenuPad.h"
+
+#include <cmath>
+
+#include "app/Game.h"
+#include "engine/ui/EventSystem.h"
+#include "menus/ControlsPanel.h"
+#include "menus/GamePanel.h"
+#include "menus/MenuManager.h"
+#include "menus/SettingsPanel.h"
+
+namespace app {
+
+using engine::GamepadButton;
+
+bool PanelShown(PanelManager* panel) {
+    if (!panel || !panel->sceneObject().activeInHierarchy()) return false;
+    auto* group = panel->canvasGroup.get();
+    return group && group->alpha > 0.5f;
+}
+
+engine::SceneObject* MenuPad::OpenMenu() {
+    auto* controls = world_.FindObjectOfType<ControlsPanel>(true);
+    if (PanelShown(controls)) return &controls->sceneObject();
+    auto* settings = world_.FindObjectOfType<SettingsPanel>(true);
+    if (PanelShown(settings)) return &settings->sceneObject();
+    if (auto* menus = world_.FindObjectOfType<MenuManager>(true)) {
+        if (PanelShown(menus->SuccessPanel())) return &menus->SuccessPanel()->sceneObject();
+        if (PanelShown(menus->FailPanel())) return &menus->FailPanel()->sceneObject();
+    }
+    return nullptr;
+}
+
+// One step per press of the D-pad, or per flick of the stick past half its travel.
+engine::Vector2 MenuPad::NavigationEdge(const engine::InputState& input) {
+    if (input.GetGamepadButtonDown(GamepadButton::DPadUp)) return {0, 1};
+    if (input.GetGamepadButtonDown(GamepadButton::DPadDown)) return {0, -1};
+    if (input.GetGamepadButtonDown(GamepadButton::DPadLeft)) return {-1, 0};
+    if (input.GetGamepadButtonDown(GamepadButton::DPadRight)) return {1, 0};
+    engine::Vector2 stick = input.gamepadLeftStick();
+    const bool held = stick.magnitude() > 0.5f;
+    const bool flick = held && !stickHeld_;
+    stickHeld_ = held;
+    if (!flick) return {};
+    if (std::abs(stick.x) > std::abs(stick.y)) return {stick.x > 0 ? 1.0f : -1.0f, 0};
+    return {0, stick.y > 0 ? 1.0f : -1.0f};
+}
+
+void MenuPad::OnInput() {
+    const engine::InputState& input = world_.GetSystem<engine::InputState>();
+    engine::EventSystem& ui = world_.GetSystem<engine::EventSystem>();
+    if (!input.gamepadConnected()) {
+        if (lastMenu_) ui.ClearFocus();
+        lastMenu_ = nullptr;
+        return;
+    }
+    // Start and Back pause like the keyboard's Escape; B is "back" inside the menus.
+    if (input.GetGamepadButtonDown(GamepadButton::Start) || input.GetGamepadButtonDown(GamepadButton::Back)) {
+        OnWindowKeyDown(engine::Key::Escape);
+    } else if (input.GetGamepadButtonDown(GamepadButton::East)) {
+        auto* controls = world_.FindObjectOfType<ControlsPanel>(true);
+        auto* settings = world_.FindObjectOfType<SettingsPanel>(true);
+        if (PanelShown(controls))
+            controls->Close();
+        else if (PanelShown(settings))
+            settings->Exit();
+    }
+
+    engine::SceneObject* menu = OpenMenu();
+    if (menu != lastMenu_) {
+        // A panel came up (or went): the highlight starts on its first control.
+        ui.ClearFocus();
+        lastMenu_ = menu;
+        stickHeld_ = true;  // a stick still held from steering is not a flick
+        if (menu) ui.MoveFocus(menu, {});
+    }
+    if (!menu) return;
+    if (!ui.focused()) ui.MoveFocus(menu, {});
+    engine::Vector2 step = NavigationEdge(input);
+    if (step.x != 0 || step.y != 0) ui.MoveFocus(menu, step);
+    if (input.GetGamepadButtonDown(GamepadButton::South)) ui.SubmitFocus(menu);
+}
+
+}  // namespace app

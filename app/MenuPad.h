@@ -1,0 +1,38 @@
+#pragma once
+// Menus on a gamepad: Start (or Back) opens and closes the settings, B goes back a page, the
+// D-pad or a flick of the left stick moves a highlight between the open panel's controls and A
+// presses the highlighted one. Open panels, topmost first: the controls page, the settings, the
+// result panels. Nothing happens without a pad; the highlight goes when no panel is open.
+
+#include "engine/core/World.h"
+#include "engine/platform/Input.h"
+
+namespace engine {
+class SceneObject;
+}
+class PanelManager;
+
+namespace app {
+
+class MenuPad : public engine::Subsystem {
+public:
+    explicit MenuPad(engine::World& world) : world_(world) {}
+    // After the UI's own input (the focus works on this frame's layout).
+    int Order() const override { return 200; }
+    void OnInput() override;
+
+    // The panel whose controls the pad moves through now, or nullptr.
+    engine::SceneObject* OpenMenu();
+
+private:
+    engine::Vector2 NavigationEdge(const engine::InputState& input);
+
+    engine::World& world_;
+    engine::SceneObject* lastMenu_ = nullptr;
+    bool stickHeld_ = false;
+};
+
+// Whether the panel is shown (active and mostly faded in).
+bool PanelShown(PanelManager* panel);
+
+}  // namespace app
