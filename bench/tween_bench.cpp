@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <new>
 #include <vector>
@@ -98,6 +99,27 @@ void BM_TimerStreamsFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_TimerStreamsFrame)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
+// Prints the usual table, then the goal line of the float tween update.
+class GoalReporter : public benchmark::ConsoleReporter {
+public:
+    double nsPerTween = -1;
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs)
+            if (r.run_name.function_name == "BM_FloatTweensUpdate" && r.run_name.args == "10000" &&
+                (r.run_type != Run::RT_Aggregate || r.aggregate_name == "median"))
+                nsPerTween = r.GetAdjustedCPUTime() * 1e3 / 10000;  // microseconds per frame of 10000
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    GoalReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (reporter.nsPerTween >= 0)
+        std::printf("goal: float tween update ns per tween per frame %.1f vs 3\n", reporter.nsPerTween);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -4,6 +4,26 @@
 
 namespace engine {
 
+namespace {
+// Only characters pair with triggers; everything else uses Bullet's usual groups.
+constexpr int kTriggerGroup = 64, kCharacterGroup = 128;
+
+// As the layer's filter: objects that are both static never pair, nor do two kinematic or static
+// objects unless one is a trigger.
+struct Filter final : btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+        if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
+            !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
+            return false;
+        auto* a = static_cast<btCollisionObject*>(p0->m_clientObject);
+        auto* b = static_cast<btCollisionObject*>(p1->m_clientObject);
+        bool trigger = !a->hasContactResponse() || !b->hasContactResponse();
+        if (a->isStaticOrKinematicObject() && b->isStaticOrKinematicObject()) return trigger && !(a->isStaticObject() && b->isStaticObject());
+        return true;
+    }
+};
+}  // namespace
+
 struct BaselineWorld::Impl {
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
@@ -12,16 +32,16 @@ struct BaselineWorld::Impl {
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
     std::vector<std::unique_ptr<btCollisionShape>> shapes;
     std::vector<std::unique_ptr<btCollisionObject>> objects;
-    Impl() { world.setGravity(btVector3(0, -9.81f, 0)); }
+    Filter filter;
+    Impl() {
+        world.setGravity(btVector3(0, -9.81f, 0));
+        world.getPairCache()->setOverlapFilterCallback(&filter);
+        world.setForceUpdateAllAabbs(false);
+    }
     ~Impl() {
         for (auto& o : objects) world.removeCollisionObject(o.get());
     }
 };
-
-namespace {
-// Only characters pair with triggers; everything else uses Bullet's usual groups.
-constexpr int kTriggerGroup = 64, kCharacterGroup = 128;
-}  // namespace
 
 BaselineWorld::BaselineWorld() : impl_(std::make_unique<Impl>()) {}
 BaselineWorld::~BaselineWorld() = default;
@@ -75,7 +95,22 @@ void BaselineWorld::Place(int index, Vector3 p) {
     t.setOrigin(btVector3(p.x, p.y, p.z));
     o->setWorldTransform(t);
     o->setInterpolationWorldTransform(t);
+    impl_->world.updateSingleAabb(o);
     o->activate(true);
+}
+
+float BaselineWorld::Raycast(Vector3 from, Vector3 direction, float length) const {
+    btVector3 a(from.x, from.y, from.z);
+    btVector3 b = a + btVector3(direction.x, direction.y, direction.z).normalized() * length;
+    struct Solid final : btCollisionWorld::ClosestRayResultCallback {
+        using ClosestRayResultCallback::ClosestRayResultCallback;
+        bool needsCollision(btBroadphaseProxy* p) const override {
+            return static_cast<btCollisionObject*>(p->m_clientObject)->hasContactResponse() &&
+                   ClosestRayResultCallback::needsCollision(p);
+        }
+    } cb(a, b);
+    impl_->world.rayTest(a, b, cb);
+    return cb.hasHit() ? cb.m_closestHitFraction * length : -1.0f;
 }
 
 Vector3 BaselineWorld::PositionOf(int index) const {
