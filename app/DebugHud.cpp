@@ -1,12 +1,15 @@
 #include "app/DebugHud.h"
 
+#include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "arena/BackpackController.h"
 #include "arena/CastleController.h"
 #include "engine/core/World.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/Prefs.h"
+#include "engine/render/RenderScene.h"
 #include "tools/debugger/DebuggerOverlay.h"
 
 namespace app {
@@ -73,6 +76,15 @@ void DebugHud::Redraw() {
     char buf[128];
     std::snprintf(buf, sizeof buf, "frame %.2f ms", frameTimeSmoothed_ * 1000.0f);
     text(buf);
+    // What the window's frames cost, when there is a window: the work of the frame, its drawing,
+    // and what the quality governor chose.
+    if (const engine::RenderScene* rs = engine::RenderScene::Find(engine::World::Get()); rs && rs->frameInfo().frameMs > 0) {
+        const engine::RenderFrameInfo& f = rs->frameInfo();
+        std::snprintf(buf, sizeof buf, "work %.1f ms, draw %.1f ms, 3D %d%%%s, shadows %s", f.frameMs, f.renderMs,
+                      static_cast<int>(std::lround(f.renderScale * 100.0f)), f.autoScale ? " auto" : "",
+                      f.shadowMapSize > 0 ? std::to_string(f.shadowMapSize).c_str() : "off");
+        text(buf);
+    }
     std::snprintf(buf, sizeof buf, "level %d", engine::Prefs::GetInt("Level", 0) + 1);
     text(buf);
     engine::World& w = engine::World::Get();

@@ -70,6 +70,8 @@ int RunWindow(engine::World& world, const Options& options) {
     wo.frames = options.frames;
     wo.screenshotPath = options.screenshot;
     wo.shadows = options.shadows;
+    wo.renderScale = options.renderScale;
+    wo.frameStats = options.frameStats;
     // Pictures are made on a fixed frame time so that the same flags give the same picture.
     if (!options.screenshot.empty()) wo.fixedFrameTime = 1.0f / 60.0f;
     wo.requestedWidth = options.width;

@@ -16,10 +16,10 @@ bool ParseNumber(const std::string& s, T& out) {
 
 const char* const kValueFlags[] = {"--frames", "--levels",  "--start-level", "--skill",
                                    "--seed",   "--profile", "--trace",       "--screenshot",
-                                   "--content", "--size"};
+                                   "--content", "--size",    "--render-scale"};
 const char* const kPlainFlags[] = {"--help",           "-h",           "--version",    "--headless",
                                    "--autopilot",      "--debug",      "--no-shadows", "--paths",
-                                   "--no-dev-content", "--fullscreen", "--windowed"};
+                                   "--no-dev-content", "--fullscreen", "--windowed",   "--frame-stats"};
 
 bool KnownFlag(const std::string& a) {
     for (const char* f : kPlainFlags)
@@ -50,7 +50,7 @@ std::string UsageLine() {
     return "usage: brick-isles [--help] [--version] [--headless] [--frames N] [--levels N] [--seed S] "
            "[--start-level L] [--skill novice|fair|strong] [--profile DIR] [--content DIR] [--paths] "
            "[--trace FILE] [--screenshot FILE] [--autopilot] [--debug] [--no-shadows] [--fullscreen | --windowed] "
-           "[--size WxH]";
+           "[--size WxH] [--render-scale auto|S] [--frame-stats]";
 }
 
 std::string HelpText() {
@@ -76,7 +76,11 @@ std::string HelpText() {
            "  --no-shadows       draw without shadows (faster on a software renderer)\n"
            "  --fullscreen       open fullscreen (F11 or Alt+Enter switches while playing)\n"
            "  --windowed         open in a window\n"
-           "  --size WxH         window size in points, e.g. 1600x900 (from 320x240)\n";
+           "  --size WxH         window size in points, e.g. 1600x900 (from 320x240)\n"
+
+           "  --render-scale S   resolution of the 3D view: auto (follows the frame budget) or a\n"
+           "                     fraction of the window from 0.25 to 1; the UI stays sharp\n"
+           "  --frame-stats      window: print the median and 95th percentile frame time at exit\n";
 }
 
 ParseResult ParseArgs(const std::vector<std::string>& args) {
@@ -134,6 +138,18 @@ ParseResult ParseArgs(const std::vector<std::string>& args) {
                                           std::to_string(kMinHeight) + " to " + std::to_string(kMaxSide) +
                                           "x" + std::to_string(kMaxSide) + ", like 1600x900, not '" + value +
                                           "'"};
+        } else if (a == "--frame-stats") {
+            o.frameStats = true;
+        } else if (a == "--render-scale") {
+            if (!(err = need(i, a, value)).empty()) return {std::nullopt, err};
+            float s = 0;
+            if (value == "auto") {
+                o.renderScale = 0;
+            } else if (ParseNumber(value, s) && s >= 0.25f && s <= 1.0f) {
+                o.renderScale = s;
+            } else {
+                return {std::nullopt, "--render-scale takes auto or a number from 0.25 to 1, not '" + value + "'"};
+            }
         } else if (a == "--frames" || a == "--levels") {
             if (!(err = need(i, a, value)).empty()) return {std::nullopt, err};
             int n = 0;

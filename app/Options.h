@@ -30,6 +30,9 @@ struct Options {
     int startLevel = 0;          // 1-based level to begin at; 0 keeps the stored progress
     std::string skill = "fair";  // autopilot skill: novice, fair or strong
 
+    float renderScale = -1;  // below 0: the stored setting; 0: automatic; else the fixed scale
+    bool frameStats = false;
+
     bool operator==(const Options&) const = default;
 };
 

@@ -4,6 +4,7 @@
 // BRICK_BENCH_SHOT=FILE writes a picture of the last frame.
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -23,6 +24,7 @@
 #include "engine/platform/Profile.h"
 #include "engine/platform/sdl/Window.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Light.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
@@ -44,8 +46,8 @@ constexpr int kW = 1280, kH = 720;
 
 struct Arena {
     std::vector<std::unique_ptr<Material>> materials;
-    Material* Make(Color c) {
-        materials.push_back(std::make_unique<Material>("Standard"));
+    Material* Make(Color c, const char* shader = "Standard") {
+        materials.push_back(std::make_unique<Material>(shader));
         materials.back()->SetColor("_BaseColor", c);
         return materials.back().get();
     }
@@ -65,13 +67,15 @@ struct Arena {
         camObj->transform().SetPosition({0, 24, -26});
         camObj->transform().SetEulerAngles({42, 0, 0});
         camObj->AddComponent<Camera>()->backgroundColor = {0.45f, 0.7f, 0.9f, 1};
-        w.CreateObject("Directional Light")->transform().SetEulerAngles({50, -30, 0});
+        SceneObject* sun = w.CreateObject("Sun");
+        sun->transform().SetEulerAngles({50, -30, 0});
+        sun->AddComponent<Light>();
 
-        Material* bg = Make({1, 1, 1, 1});
+        Material* bg = Make({1, 1, 1, 1}, "BackgroundGradient");
         bg->SetColor("_TopColor", {0.35f, 0.62f, 0.92f, 1});
         bg->SetColor("_BottomColor", {0.85f, 0.93f, 1.0f, 1});
         Box(w, {0, -50, 0}, {1, 1, 1}, bg);
-        Box(w, {0, -0.6f, 0}, {12, 1, 10}, Make({0.2f, 0.5f, 0.95f, 1}), PrimitiveType::Plane)->tag = "Water";
+        Box(w, {0, -0.6f, 0}, {12, 1, 10}, Make({0.2f, 0.5f, 0.95f, 1}, "Water"), PrimitiveType::Plane);
         Material* islandPlayer = Make({0.55f, 0.85f, 0.45f, 1});
         Material* islandEnemy = Make({0.9f, 0.75f, 0.5f, 1});
         Box(w, {-12, -0.5f, 0}, {18, 1, 26}, islandPlayer);
@@ -86,7 +90,7 @@ struct Arena {
             Box(w, p, {0.6f, 0.3f, 0.4f}, bricks[(k / 12) % 4]);
         }
         for (int i = 0; i < 40; ++i) Box(w, {-4.0f + i * 0.2f, 0.1f + 0.02f * (i % 5), 6}, {0.2f, 0.2f, 2}, bricks[i % 2]);
-        Material* castle = Make({0.9f, 0.3f, 0.25f, 1});
+        Material* castle = Make({0.9f, 0.3f, 0.25f, 1}, "CastleFill");
         castle->SetFloat("_FillAmount", 0.6f);
         Box(w, {12, 2.5f, 10}, {3, 6, 3}, castle);
         // Eight characters carrying stacks of bricks on their backs.
@@ -160,6 +164,13 @@ double Percentile(std::vector<double> v, double q) {
     return v[static_cast<size_t>(q * static_cast<double>(v.size() - 1))];
 }
 
+double ProcessCpuMs() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_usec) / 1000.0; };
+    return ms(u.ru_utime) + ms(u.ru_stime);
+}
+
 // The window and renderer both frame benchmarks draw with; false (and the benchmark skipped) when
 // no OpenGL context can be had.
 bool OpenRenderer(benchmark::State& state, sdl::Window& window, gl::SceneRenderer& renderer) {
@@ -178,6 +189,7 @@ bool OpenRenderer(benchmark::State& state, sdl::Window& window, gl::SceneRendere
     }
     if (std::getenv("BRICK_BENCH_NO_SHADOWS")) renderer.SetShadows(false);
     if (std::getenv("BRICK_BENCH_SMALL_SHADOWS")) renderer.SetShadowMapSize(1024);
+    if (const char* s = std::getenv("BRICK_BENCH_RENDER_SCALE")) renderer.SetRenderScale(std::strtof(s, nullptr));
     return true;
 }
 
@@ -189,6 +201,7 @@ void MeasureFrames(benchmark::State& state, World& world, sdl::Window& window, g
         renderer.Finish();
     }
     std::vector<double> sim, draw;
+    const double cpuBefore = ProcessCpuMs();
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
         world.Step(1.0f / 60.0f);
@@ -200,6 +213,9 @@ void MeasureFrames(benchmark::State& state, World& world, sdl::Window& window, g
         draw.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
         window.SwapBuffers();
     }
+    // Every thread of the process (the software rasteriser's too): steadier than wall time on a
+    // busy machine.
+    state.counters["process_cpu_ms_per_frame"] = (ProcessCpuMs() - cpuBefore) / static_cast<double>(sim.size());
     state.counters["sim_median_ms"] = Percentile(sim, 0.5);
     state.counters["sim_p99_ms"] = Percentile(sim, 0.99);
     state.counters["render_median_ms"] = Percentile(draw, 0.5);
@@ -207,12 +223,15 @@ void MeasureFrames(benchmark::State& state, World& world, sdl::Window& window, g
     state.counters["draw_calls"] = renderer.stats().drawCalls;
     state.counters["mesh_instances"] = renderer.stats().meshInstances;
     state.counters["particles"] = renderer.stats().particles;
+    state.counters["ui_quads"] = renderer.stats().uiQuads;
+    state.counters["static_shadow_redraws"] = renderer.staticShadowRedraws();
 }
 
 void BM_LargeArenaFrame(benchmark::State& state) {
     sdl::Window window;
     gl::SceneRenderer renderer;
     if (!OpenRenderer(state, window, renderer)) return;
+    app::RegisterAllTypes();
     World world;
     Arena arena;
     arena.Build(world);
@@ -242,6 +261,7 @@ void BM_LargestShippedLevelFrame(benchmark::State& state) {
         Tandrix::Managers::Events::EventRunner::HoldStart(&touch);
         world.RunSeconds(3.0f);
         MeasureFrames(state, world, window, renderer);
+        if (const char* shot = std::getenv("BRICK_BENCH_SHOT")) renderer.SaveScreenshot(shot, kW, kH);
     }
     Profile::ClearFolder();
     std::error_code ec;

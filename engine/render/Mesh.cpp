@@ -171,21 +171,23 @@ void AddCap(Mesh& m, float y, float radius, int segments, bool top) {
     m.SetTriangles(std::move(tris));
 }
 
-void BuildSphere(Mesh& m) {
+// Coarse primitives have half the rings and segments: for shadow maps, where a head is a few
+// texels across and every vertex costs a software renderer's single vertex thread.
+void BuildSphere(Mesh& m, int detail) {
     std::vector<std::array<float, 2>> profile;
-    const int rings = 16;
+    const int rings = 16 / detail;
     for (int r = 0; r <= rings; ++r) {
         float phi = -Mathf::PI / 2 + Mathf::PI * static_cast<float>(r) / rings;
         profile.push_back({0.5f * std::cos(phi), 0.5f * std::sin(phi)});
     }
-    BuildRevolved(m, profile, 24, false);
+    BuildRevolved(m, profile, 24 / detail, false);
     for (size_t i = 0; i < m.vertices.size(); ++i) m.normals[i] = m.vertices[i].normalized();
     m.MarkChanged();
 }
 
-void BuildCapsule(Mesh& m) {
+void BuildCapsule(Mesh& m, int detail) {
     std::vector<std::array<float, 2>> profile;
-    const int half = 8;
+    const int half = 8 / detail;
     for (int r = 0; r <= half; ++r) {  // bottom hemisphere
         float phi = -Mathf::PI / 2 + (Mathf::PI / 2) * static_cast<float>(r) / half;
         profile.push_back({0.5f * std::cos(phi), -0.5f + 0.5f * std::sin(phi)});
@@ -194,7 +196,7 @@ void BuildCapsule(Mesh& m) {
         float phi = (Mathf::PI / 2) * static_cast<float>(r) / half;
         profile.push_back({0.5f * std::cos(phi), 0.5f + 0.5f * std::sin(phi)});
     }
-    BuildRevolved(m, profile, 24, false);
+    BuildRevolved(m, profile, 24 / detail, false);
     for (size_t i = 0; i < m.vertices.size(); ++i) {
         Vector3 p = m.vertices[i];
         Vector3 c{0, p.y > 0 ? 0.5f : -0.5f, 0};
@@ -204,12 +206,12 @@ void BuildCapsule(Mesh& m) {
     m.MarkChanged();
 }
 
-void BuildCylinder(Mesh& m) {
-    BuildRevolved(m, {{0.5f, -1.0f}, {0.5f, 1.0f}}, 24, false);
+void BuildCylinder(Mesh& m, int detail) {
+    BuildRevolved(m, {{0.5f, -1.0f}, {0.5f, 1.0f}}, 24 / detail, false);
     for (size_t i = 0; i < m.vertices.size(); ++i)
         m.normals[i] = Vector3{m.vertices[i].x, 0, m.vertices[i].z}.normalized();
-    AddCap(m, 1.0f, 0.5f, 24, true);
-    AddCap(m, -1.0f, 0.5f, 24, false);
+    AddCap(m, 1.0f, 0.5f, 24 / detail, true);
+    AddCap(m, -1.0f, 0.5f, 24 / detail, false);
     m.RecalculateBounds();
 }
 
@@ -241,29 +243,39 @@ void BuildQuad(Mesh& m) {
 
 }  // namespace
 
-Mesh* Mesh::GetPrimitive(PrimitiveType type) {
+Mesh* Mesh::GetPrimitive(PrimitiveType type) { return Primitive(type, false); }
+
+Mesh* Mesh::GetCoarsePrimitive(PrimitiveType type) {
+    if (type == PrimitiveType::Sphere || type == PrimitiveType::Capsule || type == PrimitiveType::Cylinder)
+        return Primitive(type, true);
+    return GetPrimitive(type);
+}
+
+Mesh* Mesh::Primitive(PrimitiveType type, bool coarse) {
     // Built once and kept for the whole process: shared by every runtime, never freed, so no
     // reference to them can dangle at shutdown.
-    static Mesh* meshes[7] = {};
+    static Mesh* meshes[2][7] = {};
     auto i = static_cast<size_t>(type);
     if (type == PrimitiveType::None || i >= 7) return nullptr;
-    if (!meshes[i]) {
+    Mesh*& slot = meshes[coarse ? 1 : 0][i];
+    if (!slot) {
         auto* m = new Mesh();
         static const char* names[7] = {"", "Cube", "Sphere", "Capsule", "Cylinder", "Plane", "Quad"};
+        const int detail = coarse ? 2 : 1;
         m->name = names[i];
-        m->path = std::string("builtin/") + names[i];
+        m->path = std::string("builtin/") + names[i] + (coarse ? " (coarse)" : "");
         switch (type) {
             case PrimitiveType::Cube:
                 BuildCube(*m);
                 break;
             case PrimitiveType::Sphere:
-                BuildSphere(*m);
+                BuildSphere(*m, detail);
                 break;
             case PrimitiveType::Capsule:
-                BuildCapsule(*m);
+                BuildCapsule(*m, detail);
                 break;
             case PrimitiveType::Cylinder:
-                BuildCylinder(*m);
+                BuildCylinder(*m, detail);
                 break;
             case PrimitiveType::Plane:
                 BuildPlane(*m);
@@ -274,9 +286,9 @@ Mesh* Mesh::GetPrimitive(PrimitiveType type) {
             case PrimitiveType::None:
                 break;
         }
-        meshes[i] = m;
+        slot = m;
     }
-    return meshes[i];
+    return slot;
 }
 
 Mesh* Mesh::FindBuiltin(const std::string& n) {

@@ -50,10 +50,14 @@ public:
     // primitives: cube 1, sphere diameter 1, capsule 2 tall and 1 wide, cylinder 2 tall and 1
     // wide, plane 10x10 on XZ facing up, quad 1x1 on XY facing -z (towards a default camera).
     static Mesh* GetPrimitive(PrimitiveType type);
+    // The same shape with half the rings and segments (the round ones; others as GetPrimitive),
+    // for where detail cannot be seen, such as shadow maps.
+    static Mesh* GetCoarsePrimitive(PrimitiveType type);
     // "Cube", "Sphere", ... as names, for content that refers to built-in meshes by name.
     static Mesh* FindBuiltin(const std::string& name);
 
 private:
+    static Mesh* Primitive(PrimitiveType type, bool coarse);
     static const std::vector<int32_t> kEmpty;
     std::vector<std::vector<int32_t>> submeshes_;
     Bounds bounds_;

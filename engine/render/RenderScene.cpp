@@ -1,6 +1,7 @@
 #include "engine/render/RenderScene.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace engine {
 
@@ -14,7 +15,10 @@ void Erase(std::vector<T*>& list, T* x) {
     auto it = std::find(list.begin(), list.end(), x);
     if (it != list.end()) list.erase(it);  // keeps enable order
 }
+std::atomic<uint64_t> nextInstanceId{1};
 }  // namespace
+
+RenderScene::RenderScene(World&) : instanceId_(nextInstanceId++) {}
 
 void RenderScene::Add(Camera* c) {
     AddUnique(cameras_, c);
@@ -30,6 +34,15 @@ void RenderScene::Add(Renderer* r) {
 }
 void RenderScene::Remove(Renderer* r) {
     Erase(renderers_, r);
+    ++version_;
+}
+
+void RenderScene::Add(Light* l) {
+    AddUnique(lights_, l);
+    ++version_;
+}
+void RenderScene::Remove(Light* l) {
+    Erase(lights_, l);
     ++version_;
 }
 

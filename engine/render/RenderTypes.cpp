@@ -1,10 +1,12 @@
 #include "engine/render/RenderTypes.h"
 
 #include "engine/render/Camera.h"
+#include "engine/render/Light.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/Shader.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/Texture.h"
 
@@ -35,7 +37,10 @@ void RegisterRenderTypes() {
     RegisterEnum<TextureWrapMode>("TextureWrapMode", {{"Repeat", TextureWrapMode::Repeat},
                                                       {"Clamp", TextureWrapMode::Clamp},
                                                       {"Mirror", TextureWrapMode::Mirror}});
+    RegisterEnum<LightType>("LightType", {{"Directional", LightType::Directional}});
     RegisterType<Camera>("Camera");
+    RegisterType<Light>("Light");
+    RegisterType<Shader>("Shader");
     RegisterType<Mesh>("Mesh");
     RegisterType<Material>("Material");
     RegisterType<Texture2D>("Texture2D");

@@ -6,7 +6,7 @@ using app::ParseArgs;
 
 TEST(OptionsTest, ParsesEveryFlag) {
     auto r = ParseArgs({"--headless", "--frames", "120", "--levels", "8", "--seed", "42", "--profile", "/tmp/p",
-                        "--trace", "t.jsonl", "--autopilot", "--no-shadows"});
+                        "--trace", "t.jsonl", "--autopilot", "--no-shadows", "--render-scale", "0.75", "--frame-stats"});
     ASSERT_TRUE(r.options) << r.error;
     EXPECT_TRUE(r.options->headless);
     EXPECT_EQ(r.options->frames, 120);
@@ -16,6 +16,16 @@ TEST(OptionsTest, ParsesEveryFlag) {
     EXPECT_EQ(r.options->trace, "t.jsonl");
     EXPECT_TRUE(r.options->autopilot);
     EXPECT_FALSE(r.options->shadows);
+    EXPECT_FLOAT_EQ(r.options->renderScale, 0.75f);
+    EXPECT_TRUE(r.options->frameStats);
+
+    auto plain = ParseArgs({});
+    ASSERT_TRUE(plain.options);
+    EXPECT_LT(plain.options->renderScale, 0) << "the stored setting decides";
+    EXPECT_FALSE(plain.options->frameStats);
+    auto automatic = ParseArgs({"--render-scale", "auto"});
+    ASSERT_TRUE(automatic.options);
+    EXPECT_EQ(automatic.options->renderScale, 0);
 }
 
 TEST(OptionsTest, RejectsBadInputWithAMessageNamingIt) {
@@ -48,6 +58,10 @@ TEST(OptionsTest, RejectsBadInputWithAMessageNamingIt) {
         {{"--start-level", "0"}, "--start-level takes a whole number >= 1, not '0'"},
         {{"--start-level", "two"}, "two"},
         {{"--skill", "expert"}, "--skill takes novice, fair or strong, not 'expert'"},
+        {{"--render-scale"}, "--render-scale needs a value"},
+        {{"--render-scale", "0.1"}, "0.1"},
+        {{"--render-scale", "1.5"}, "1.5"},
+        {{"--render-scale", "half"}, "half"},
     };
     for (const auto& c : cases) {
         auto r = ParseArgs(c.args);

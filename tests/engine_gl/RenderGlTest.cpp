@@ -18,10 +18,16 @@
 #include "engine/platform/sdl/Window.h"
 #include "engine/render/Camera.h"
 #include "engine/render/InstanceRenderer.h"
+#include "engine/render/Light.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/Shader.h"
 #include "engine/render/gl/FontAtlas.h"
+#include "engine/render/gl/QualityGovernor.h"
+#include "engine/render/gl/ShaderLibrary.h"
+#include "engine/render/RenderTypes.h"
+#include "engine/content/Content.h"
 #include "engine/render/gl/SceneRenderer.h"
 #include "engine/render/gl/WindowedGame.h"
 #include "engine/ui/Canvas.h"
@@ -92,10 +98,15 @@ protected:
         cam->backgroundColor = {0.1f, 0.1f, 0.1f, 1};
     }
 
-    Material* NewMaterial(Color base) {
-        materials.push_back(std::make_unique<Material>("Standard"));
+    Material* NewMaterial(Color base, const char* shader = "Standard") {
+        materials.push_back(std::make_unique<Material>(shader));
         materials.back()->SetColor("_BaseColor", base);
         return materials.back().get();
+    }
+    // A material whose shader is described here, as content would describe it.
+    Material* Described(Color base, const char* shader, const Shader& description) {
+        gl::ShaderLibrary::Get(world).Register(shader, description);
+        return NewMaterial(base, shader);
     }
     SceneObject* Box(const char* name, Vector3 pos, Vector3 scale, Material* m,
                      PrimitiveType shape = PrimitiveType::Cube) {
@@ -135,7 +146,10 @@ sdl::Window* RenderGl::window_ = nullptr;
 gl::SceneRenderer* RenderGl::renderer_ = nullptr;
 
 TEST_F(RenderGl, TeamColoursAndMovingWaterAppear) {
-    Box("Water", {0, 0, 0}, {3, 1, 3}, NewMaterial({0.15f, 0.45f, 0.85f, 1}), PrimitiveType::Plane)->tag = "Water";
+    Shader ripples;
+    ripples.ripple = true;
+    ripples.castsShadows = false;
+    Box("Lake", {0, 0, 0}, {3, 1, 3}, Described({0.15f, 0.45f, 0.85f, 1}, "Ripples", ripples), PrimitiveType::Plane);
     Box("Enemy", {-3, 0.5f, 0}, {1.5f, 1, 1.5f}, NewMaterial({0.9f, 0.15f, 0.1f, 1}));
     Box("Player", {3, 0.5f, 0}, {1.5f, 1, 1.5f}, NewMaterial({0.1f, 0.3f, 0.95f, 1}));
     world.RunFrames(1);
@@ -200,10 +214,13 @@ TEST_F(RenderGl, SubmittedPartsDrawAndSilhouettesShowThroughWalls) {
     EXPECT_LT(tinted.r, 0.5f) << "the tint multiplies the material's colour";
 }
 
-TEST_F(RenderGl, CastleFillShrinksFromTheTop) {
-    Material* castle = NewMaterial({0.2f, 0.85f, 0.25f, 1});
-    castle->SetFloat("_FillAmount", 1.0f);
-    Box("Castle", {0, 2, 0}, {2, 4, 2}, castle);
+// The renderer knows features, not names: any property the shader's description names drives them.
+TEST_F(RenderGl, FillLevelShrinksFromTheTop) {
+    Shader meter;
+    meter.fillProperty = "_Level";
+    Material* castle = Described({0.2f, 0.85f, 0.25f, 1}, "Meter", meter);
+    castle->SetFloat("_Level", 1.0f);
+    SceneObject* tower = Box("Castle", {0, 2, 0}, {2, 4, 2}, castle);
     world.RunFrames(1);
     Draw();
     Vector3 top{0, 3.5f, -1.0f}, bottom{0, 0.5f, -1.0f};
@@ -211,20 +228,32 @@ TEST_F(RenderGl, CastleFillShrinksFromTheTop) {
     EXPECT_GT(fullTop.g, fullTop.r + 0.25f);
     EXPECT_GT(fullBottom.g, fullBottom.r + 0.25f);
 
-    castle->SetFloat("_FillAmount", 0.3f);
+    castle->SetFloat("_Level", 0.3f);
     Draw();
     Rgb lostTop = AtWorld(top), keptBottom = AtWorld(bottom);
     EXPECT_LT(std::fabs(lostTop.g - lostTop.r), 0.1f) << "the lost part is grey";
     EXPECT_LT(lostTop.g, fullTop.g - 0.2f);
     EXPECT_NEAR(keptBottom.g, fullBottom.g, 0.02f);
+
+    // A property the description does not name changes nothing.
+    Material* plain = NewMaterial({0.2f, 0.85f, 0.25f, 1});
+    plain->SetFloat("_Level", 0.3f);
+    tower->GetComponent<MeshRenderer>()->SetSharedMaterial(plain);
+    Draw();
+    EXPECT_NEAR(AtWorld(top).g, fullTop.g, 0.02f);
 }
 
-TEST_F(RenderGl, BridgePoleShowsBothTeamsShares) {
-    Material* pole = NewMaterial({0.9f, 0.9f, 0.9f, 1});
-    pole->SetFloat("_PlayerAmount", 0.3f);
-    pole->SetFloat("_EnemyAmount", 0.7f);
-    pole->SetColor("_PlayerColor", {0.1f, 0.3f, 1, 1});
-    pole->SetColor("_EnemyColor", {1, 0.2f, 0.1f, 1});
+TEST_F(RenderGl, TwoColourBalanceShowsBothShares) {
+    Shader balance;
+    balance.lowAmountProperty = "_Ours";
+    balance.highAmountProperty = "_Theirs";
+    balance.lowColorProperty = "_OurColor";
+    balance.highColorProperty = "_TheirColor";
+    Material* pole = Described({0.9f, 0.9f, 0.9f, 1}, "Balance", balance);
+    pole->SetFloat("_Ours", 0.3f);
+    pole->SetFloat("_Theirs", 0.7f);
+    pole->SetColor("_OurColor", {0.1f, 0.3f, 1, 1});
+    pole->SetColor("_TheirColor", {1, 0.2f, 0.1f, 1});
     Box("Pole", {0, 2, 0}, {1.5f, 4, 1.5f}, pole);
     world.RunFrames(1);
     Draw();
@@ -232,6 +261,230 @@ TEST_F(RenderGl, BridgePoleShowsBothTeamsShares) {
     EXPECT_GT(low.b, low.r + 0.2f);
     EXPECT_GT(high.r, high.b + 0.2f);
     EXPECT_LT(std::fabs(mid.r - mid.b), 0.1f);
+}
+
+TEST_F(RenderGl, DimmingUnlitAndGradientFeaturesFollowTheirDescriptions) {
+    Shader dim, unlit, gradient;
+    dim.dimProperty = "_Bright";
+    unlit.lit = false;
+    gradient.gradientTopProperty = "_Up";
+    gradient.gradientBottomProperty = "_Down";
+    Material* sky = Described({1, 1, 1, 1}, "Sky", gradient);
+    sky->SetColor("_Up", {0.9f, 0.1f, 0.1f, 1});
+    sky->SetColor("_Down", {0.1f, 0.1f, 0.9f, 1});
+    Box("Sky", {0, -50, 0}, {1, 1, 1}, sky);
+    SceneObject* lamp = Box("Lamp", {-2.5f, 0.5f, 0}, {1.5f, 1, 1.5f}, NewMaterial({0.2f, 0.8f, 0.2f, 1}));
+    Material* selection = Described({1, 1, 1, 1}, "Selection", dim);
+    selection->SetFloat("_Bright", 1.0f);
+    lamp->GetComponent<MeshRenderer>()->SetSharedMaterials({NewMaterial({0.2f, 0.8f, 0.2f, 1}), selection});
+    Box("Flat", {2.5f, 0.5f, 0}, {1.5f, 1, 1.5f}, Described({0.6f, 0.2f, 0.6f, 1}, "Flat", unlit));
+    world.RunFrames(1);
+    Draw();
+    Rgb top = At(kW / 2, kH - 2), bottom = At(kW / 2, 2);
+    EXPECT_GT(top.r, top.b + 0.3f) << "the gradient's top colour at the top of the screen";
+    EXPECT_GT(bottom.b, bottom.r + 0.3f);
+    Rgb flat = AtWorld({2.5f, 1.0f, 0});
+    EXPECT_NEAR(flat.r, 0.6f, 0.02f) << "unlit: the colour as it is";
+    EXPECT_NEAR(flat.g, 0.2f, 0.02f);
+    Rgb lit = AtWorld({-2.5f, 1.0f, 0});
+    selection->SetFloat("_Bright", 0.0f);
+    Draw();
+    Rgb dimmed = AtWorld({-2.5f, 1.0f, 0});
+    EXPECT_NEAR(dimmed.g, lit.g * 0.35f, 0.04f);
+}
+
+TEST_F(RenderGl, TheLightComponentSetsTheSunAndItsShadows) {
+    Box("Ground", {0, -0.5f, 0}, {14, 1, 14}, NewMaterial({0.8f, 0.8f, 0.8f, 1}));
+    Box("Pole", {0, 2, 0}, {0.6f, 4, 0.6f}, NewMaterial({0.8f, 0.3f, 0.3f, 1}));
+    SceneObject* sun = world.CreateObject("Any name");
+    sun->transform().SetEulerAngles({45, 90, 0});  // shining towards +x and down
+    Light* light = sun->AddComponent<Light>();
+    world.RunFrames(1);
+    Draw();
+    const Vector3 right{2, 0, 0}, left{-2, 0, 0};
+    EXPECT_LT(AtWorld(right).r, AtWorld(left).r - 0.1f) << "the shadow falls the way the light shines";
+
+    sun->transform().SetEulerAngles({45, -90, 0});  // now towards -x
+    Draw();
+    EXPECT_GT(AtWorld(right).r, AtWorld(left).r + 0.1f);
+
+    light->shadows = false;
+    Draw();
+    EXPECT_NEAR(AtWorld(right).r, AtWorld(left).r, 0.03f) << "a light without shadows casts none";
+    light->shadows = true;
+    light->color = {1, 0.2f, 0.2f, 1};
+    Draw();
+    Rgb tinted = AtWorld({3, 0, -3});
+    EXPECT_GT(tinted.r, tinted.g + 0.1f) << "the light's colour tints the sunlit ground";
+}
+
+// Casters that keep still go to a shadow map drawn once; the picture must not change when they
+// do, and a caster that moves takes its shadow along.
+TEST_F(RenderGl, StillCastersShadowLikeMovingOnesAndMovingOnesTakeTheirShadowAlong) {
+    Box("Ground", {0, -0.5f, 0}, {14, 1, 14}, NewMaterial({0.8f, 0.8f, 0.8f, 1}));
+    SceneObject* pole = Box("Pole", {0, 2, 0}, {0.6f, 4, 0.6f}, NewMaterial({0.8f, 0.3f, 0.3f, 1}));
+    // A still tower taller than the pole keeps the light's box the same whatever the pole does.
+    Box("Tower", {-6, 2.5f, 5}, {0.5f, 5, 0.5f}, NewMaterial({0.8f, 0.8f, 0.8f, 1}));
+    SceneObject* sun = world.CreateObject("Sun");
+    sun->transform().SetEulerAngles({45, 90, 0});
+    sun->AddComponent<Light>();
+    world.RunFrames(1);
+    const int redraws = renderer_->staticShadowRedraws();
+    for (int i = 0; i < 45; ++i) Draw();
+    EXPECT_GT(renderer_->staticShadowRedraws(), redraws) << "the still pole went into the static map";
+    std::vector<uint8_t> still = pixels;
+    pole->transform().SetPosition({0, 2, 0.01f});  // a nudge: the pole moves, then stands where it was
+    Draw();
+    pole->transform().SetPosition({0, 2, 0});
+    for (int i = 0; i < 12; ++i) Draw();
+    int worst = 0;
+    for (size_t i = 0; i < pixels.size(); ++i) worst = std::max(worst, std::abs(pixels[i] - still[i]));
+    EXPECT_LE(worst, 2) << "a caster in the static map shadows exactly like a moving one";
+
+    const Vector3 oldShadow{2, 0, 0}, newShadow{2, 0, -3.5f};
+    Rgb darkBefore = AtWorld(oldShadow), litBefore = AtWorld(newShadow);
+    ASSERT_LT(darkBefore.r, litBefore.r - 0.1f);
+    pole->transform().SetPosition({0, 2, -3.5f});
+    for (int i = 0; i < 12; ++i) Draw();
+    EXPECT_GT(AtWorld(oldShadow).r, darkBefore.r + 0.1f) << "the old shadow is gone";
+    EXPECT_LT(AtWorld(newShadow).r, litBefore.r - 0.1f) << "the shadow came along";
+}
+
+TEST_F(RenderGl, ReducedRenderScaleKeepsTheSceneAndTheSharpUi) {
+    Box("Player", {0, 0.5f, 0}, {3, 1, 3}, NewMaterial({0.1f, 0.3f, 0.95f, 1}));
+    SceneObject* root = world.CreateObject("Canvas");
+    root->AddComponent<Canvas>();
+    SceneObject* panel = SceneObject::Create("Panel", &root->transform());
+    auto* rt = panel->AddComponent<RectTransform>();
+    rt->SetAnchors({0, 0}, {0, 0});
+    rt->SetAnchoredPosition({41, 41});
+    rt->SetSizeDelta({41, 41});
+    panel->AddComponent<Image>()->color = {1, 1, 0, 1};
+    world.RunFrames(1);
+    Draw();
+    Rgb full = AtWorld({0, 1.0f, 0});
+    renderer_->SetRenderScale(0.5f);
+    Draw();
+    renderer_->SetRenderScale(1.0f);
+    EXPECT_NEAR(AtWorld({0, 1.0f, 0}).b, full.b, 0.03f) << "the 3D view is scaled up onto the window";
+    // The UI's edges stay on whole pixels: no blend between the panel and what is behind it.
+    int blended = 0;
+    for (int x = 10; x < 80; ++x) {
+        Rgb p = At(static_cast<float>(x) + 0.5f, 41.5f);
+        bool yellow = p.r > 0.95f && p.g > 0.95f && p.b < 0.05f;
+        bool background = std::fabs(p.r - 0.1f) < 0.03f;
+        if (!yellow && !background) ++blended;
+    }
+    EXPECT_EQ(blended, 0);
+}
+
+TEST(WindowSettings, StoredRenderScaleIsReadOrReportedAsUnusable) {
+    auto folder = std::filesystem::temp_directory_path() / ("brick-isles-scale-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    {
+        PrefsStore prefs(folder.string());
+        EXPECT_EQ(gl::StoredRenderScale(&prefs), 0) << "absent: automatic";
+        EXPECT_EQ(gl::StoredRenderScale(nullptr), 0);
+        struct Case {
+            float stored;
+            float read;
+            bool reported;
+        };
+        const Case cases[] = {{0.5f, 0.5f, false}, {1.0f, 1.0f, false}, {0.0f, 0.0f, false},
+                              {0.1f, 0.0f, true},  {-1.0f, 0.0f, true}, {3.0f, 0.0f, true}};
+        for (const Case& c : cases) {
+            LogCapture log;
+            prefs.SetFloat("RenderScale", c.stored);
+            EXPECT_EQ(gl::StoredRenderScale(&prefs), c.read) << c.stored;
+            EXPECT_EQ(log.Contains("RenderScale is not usable"), c.reported) << c.stored;
+        }
+        LogCapture log;
+        prefs.SetString("RenderScale", "half");
+        EXPECT_EQ(gl::StoredRenderScale(&prefs), 0);
+        EXPECT_TRUE(log.Contains("RenderScale is not usable")) << "a value of the wrong type";
+    }
+    std::filesystem::remove_all(folder);
+}
+
+// Shader descriptions come from content: the shipped ones name the game's properties, a name
+// without one draws plain, and a broken one is reported naming its file.
+TEST(ShaderLibrary, DescriptionsComeFromContent) {
+    RegisterRenderTypes();
+    World world;
+    LogCapture log;
+    gl::ShaderLibrary& shaders = gl::ShaderLibrary::Get(world);
+    EXPECT_EQ(shaders.Find("Standard"), nullptr);
+    EXPECT_EQ(shaders.Find(""), nullptr);
+    const Shader* fill = shaders.Find("CastleFill");
+    ASSERT_NE(fill, nullptr);
+    EXPECT_EQ(fill->fillProperty, "_FillAmount");
+    EXPECT_TRUE(fill->lit);
+    const Shader* water = shaders.Find("Water");
+    ASSERT_NE(water, nullptr);
+    EXPECT_TRUE(water->ripple);
+    EXPECT_FALSE(water->castsShadows);
+    EXPECT_TRUE(shaders.Find("BackgroundGradient")->isBackground());
+
+    EXPECT_EQ(shaders.Find("NoSuchShader"), nullptr);
+    EXPECT_EQ(shaders.Find("NoSuchShader"), nullptr);
+    EXPECT_EQ(log.Count("shader 'NoSuchShader' has no description (shaders/NoSuchShader.asset.json)"), 1)
+        << "said once, not every frame";
+
+    Shader mine;
+    mine.dimProperty = "_Glow";
+    shaders.Register("Mine", mine);
+    ASSERT_NE(shaders.Find("Mine"), nullptr);
+    EXPECT_EQ(shaders.Find("Mine")->dimProperty, "_Glow");
+}
+
+TEST(ShaderLibrary, BrokenDescriptionIsReportedAndDrawnPlain) {
+    RegisterRenderTypes();
+    World world;
+    auto root = std::filesystem::temp_directory_path() / ("brick-isles-shaders-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(root / "shaders");
+    std::ofstream(root / "shaders" / "Broken.asset.json") << R"({"type": "Shader", "fillProperty": 3})";
+    const std::string previous = Content::Root();
+    Content::SetRoot(root.string());
+    LogCapture log;
+    EXPECT_EQ(gl::ShaderLibrary::Get(world).Find("Broken"), nullptr);
+    Content::SetRoot(previous);
+    std::filesystem::remove_all(root);
+    ASSERT_EQ(log.errors().size(), 1u);
+    EXPECT_NE(log.errors()[0].find("shaders/Broken.asset.json"), std::string::npos) << log.errors()[0];
+    EXPECT_NE(log.errors()[0].find("fillProperty"), std::string::npos) << log.errors()[0];
+}
+
+TEST(QualityGovernor, TradesShadowsThenResolutionForTheBudgetAndClimbsBack) {
+    gl::QualityGovernor g;
+    g.Configure(16.0f, true);
+    auto feed = [&](float ms, int windows) {
+        for (int i = 0; i < windows * gl::QualityGovernor::kWindow; ++i) g.AddFrame(ms);
+    };
+    EXPECT_EQ(g.shadowMapSize(), 2048);
+    EXPECT_FLOAT_EQ(g.renderScale(), 1.0f);
+    feed(14.0f, 4);  // within budget: nothing changes
+    EXPECT_EQ(g.shadowMapSize(), 2048);
+    EXPECT_FLOAT_EQ(g.renderScale(), 1.0f);
+    feed(30.0f, 1);
+    EXPECT_EQ(g.shadowMapSize(), 1024) << "shadows give first";
+    EXPECT_FLOAT_EQ(g.renderScale(), 1.0f);
+    feed(30.0f, 20);
+    EXPECT_FLOAT_EQ(g.renderScale(), gl::QualityGovernor::kMinScale) << "never below half size";
+    // One slow frame in a window of quick ones changes nothing (the median decides).
+    gl::QualityGovernor h;
+    h.Configure(16.0f, true);
+    for (int i = 0; i < gl::QualityGovernor::kWindow; ++i) h.AddFrame(i == 3 ? 200.0f : 5.0f);
+    EXPECT_EQ(h.shadowMapSize(), 2048);
+    // Quick frames climb back, resolution first.
+    feed(4.0f, 200);
+    EXPECT_FLOAT_EQ(g.renderScale(), 1.0f);
+    EXPECT_EQ(g.shadowMapSize(), 2048);
+    // With a fixed scale only the shadow map follows the budget.
+    gl::QualityGovernor f;
+    f.Configure(16.0f, false, 0.7f);
+    for (int i = 0; i < 10 * gl::QualityGovernor::kWindow; ++i) f.AddFrame(40.0f);
+    EXPECT_FLOAT_EQ(f.renderScale(), 0.7f);
+    EXPECT_EQ(f.shadowMapSize(), 1024);
 }
 
 TEST_F(RenderGl, PanelAlphaChangesThePixels) {
@@ -543,6 +796,7 @@ TEST_F(WindowedRun, PlaysFramesFeedsTheJoystickAndRemembersTheWindow) {
         World world;
         world.GetSystem<PrefsStore>().SetInt("WindowWidth", 12);  // damaged: too small to use
         world.GetSystem<PrefsStore>().SetInt("WindowHeight", 400);
+        world.GetSystem<PrefsStore>().SetFloat("RenderScale", 7.5f);  // damaged: no such scale
         SceneObject* root = world.CreateObject("Canvas");
         root->AddComponent<Canvas>();
         auto* stick = SceneObject::Create("Stick", &root->transform())->AddComponent<FloatingJoystick>();
@@ -556,6 +810,7 @@ TEST_F(WindowedRun, PlaysFramesFeedsTheJoystickAndRemembersTheWindow) {
         o.frames = 4;
         o.screenshotPath = shot.string();
         o.fixedFrameTime = 1.0f / 60.0f;
+        o.frameStats = true;
         std::vector<Vector2> steer;
         o.onSteer = [&](Vector2 v) { steer.push_back(v); };
         // Up is held from before the first frame.
@@ -563,7 +818,9 @@ TEST_F(WindowedRun, PlaysFramesFeedsTheJoystickAndRemembersTheWindow) {
         SDL_PushEvent(&e);
         EXPECT_EQ(gl::RunWindowed(world, o), 0);
         SDL_QuitSubSystem(SDL_INIT_EVENTS);
-        EXPECT_TRUE(log.Contains("not usable"));
+        EXPECT_TRUE(log.Contains("stored size 12x400 is not usable"));
+        EXPECT_TRUE(log.Contains("stored RenderScale is not usable"));
+        EXPECT_TRUE(log.Contains("frame stats: 4 frames, median ")) << "--frame-stats reports at exit";
         ASSERT_FALSE(steer.empty());
         EXPECT_EQ(steer.front(), Vector2(0, 1));
         EXPECT_EQ(stick->Direction(), Vector2(0, 1));

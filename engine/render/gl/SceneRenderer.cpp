@@ -1,6 +1,8 @@
 #include "engine/render/gl/SceneRenderer.h"
 
 #include <algorithm>
+#include <bitset>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
@@ -10,11 +12,15 @@
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
 #include "engine/render/InstanceRenderer.h"
+#include "engine/render/Light.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderScene.h"
+#include "engine/render/Shader.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/gl/FontAtlas.h"
+#include "engine/render/gl/QualityGovernor.h"
+#include "engine/render/gl/ShaderLibrary.h"
 #include "engine/render/gl/detail/GlUtil.h"
 #include "engine/render/gl/detail/Shaders.h"
 #include "engine/render/gl/detail/TextureCache.h"
@@ -39,25 +45,41 @@ namespace {
 using detail::BuildProgram;
 using detail::UploadDynamic;
 
-// Kind bits of an instance (mirrored in the lit and shadow shaders).
-constexpr int kFill = 1, kPole = 2, kWater = 4, kUnlit = 8, kSelected = 16, kNoShadow = 32, kSilhouette = 64;
+// Feature bits of a lit-shader variant (each one a #define of the lit shader).
+constexpr int kFill = 1, kPole = 2, kWater = 4, kUnlit = 8, kSelected = 16, kShadowed = 32;
+constexpr int kSilhouette = 64;  // not a variant: the instance is drawn again as a see-through wash
+constexpr int kVariantCount = 64;
+const char* const kFeatureDefines[6] = {"FILL", "BALANCE", "RIPPLE", "UNLIT", "DIM", "SHADOWS"};
 
 // World labels: the authored font size is the glyph height in pixels on a 1080-pixel-tall screen
 // seen from 30 units away; nearer labels grow and farther ones shrink, within these bounds.
 constexpr float kLabelReferenceDistance = 30.0f, kLabelReferenceHeight = 1080.0f;
 constexpr float kLabelMinScale = 1.0f, kLabelMaxScale = 1.6f;
 
+// Shadows: the light's box covers the level when it fits this radius, else this much around the
+// camera's focus; casters that kept still this many frames go to the static map, which is
+// redrawn at most this often when some of them move or go, and when enough came to rest (or the
+// first of them has waited long enough).
+constexpr float kMaxShadowRadius = 45.0f;
+constexpr int kStillFrames = 30, kStaticRedrawFrames = 8;
+constexpr int kStaticBatchWaiting = 32, kStaticLatestFrames = 120;
+// Ground boxes at least this wide on both sides and flat for their size only receive shadows.
+constexpr float kGroundSide = 8.0f, kGroundFlatness = 0.25f;
+// Round primitives smaller than this radius on screen, in pixels, are drawn with the coarse mesh.
+constexpr float kCoarsePixels = 16.0f;
+
 const Color kDefaultSurface{0.82f, 0.82f, 0.8f, 1.0f};
-const Color kPlayerPole{0.2f, 0.5f, 1.0f, 1.0f};
-const Color kEnemyPole{0.95f, 0.28f, 0.25f, 1.0f};
+const Color kDefaultLow{0.2f, 0.5f, 1.0f, 1.0f};
+const Color kDefaultHigh{0.95f, 0.28f, 0.25f, 1.0f};
+const Vector3 kSunColor{0.78f, 0.74f, 0.66f};
 
 struct InstanceData {
     float model[16];
     float color[4];
-    float params[4];  // fill, player amount, enemy amount, selected
-    float flags[4];   // kind bits, mesh floor, mesh height, unused
-    float playerColor[4];
-    float enemyColor[4];
+    float params[4];  // fill, low amount, high amount, dim
+    float flags[4];   // unused, mesh floor, mesh height, unused
+    float lowColor[4];
+    float highColor[4];
 };
 static_assert(sizeof(InstanceData) == 36 * sizeof(float));
 
@@ -70,15 +92,44 @@ struct GpuMesh {
     GLuint vao = 0, vbo = 0, ebo = 0;
     uint64_t version = 0;
     uint32_t generation = 0;
+    uint32_t id = 0;      // small number for sort keys
+    bool closed = false;  // a closed primitive: its back faces are never seen
+    GpuMesh* shadowLod = nullptr;  // a coarser shape for the shadow map, if there is one
     std::vector<std::pair<int, int>> submeshes;  // first index, index count
     float minY = 0, height = 1;
 };
 
 struct Instance {
     const Mesh* mesh;
+    GpuMesh* gpu;
     int submesh;
+    int variant;  // feature bits without kShadowed
     bool transparent;
+    bool twoSided;
+    bool silhouette;  // drawn again where something nearer hides it
+    bool visible;     // inside the camera's view
+    bool caster;      // writes the shadow map
+    bool still;       // kept still long enough for the static shadow map
+    bool boundsBox;   // still ground or fixed things: the light's box covers them
+    uint32_t track;   // index of its renderer's track, or ~0u
+    float depth;      // along the camera's forward, for front-to-back order
+    Bounds bounds;
     InstanceData data;
+};
+
+// A run of instances drawn with one call.
+struct Batch {
+    int first, count;
+    const Instance* head;
+};
+
+// What the renderer remembers of a mesh renderer between frames, by handle slot.
+struct Track {
+    uint32_t generation = 0;
+    const Mesh* mesh = nullptr;
+    float model[16] = {};
+    int still = 0;
+    bool inStaticMap = false;
 };
 
 void Store(float* dst, Color c) {
@@ -88,60 +139,98 @@ void Store(float* dst, Color c) {
     dst[3] = c.a;
 }
 
-bool Contains(const std::string& s, const char* what) { return s.find(what) != std::string::npos; }
-
-// Reads what the shader shows of a renderer's materials into an instance.
+// What the shader shows of a renderer's materials, as their shaders describe it.
 struct SurfaceLook {
     Color color = kDefaultSurface;
-    Color player = kPlayerPole, enemy = kEnemyPole;
+    Color player = kDefaultLow, enemy = kDefaultHigh;
     float fill = 1, playerAmount = 0, enemyAmount = 1, selected = 1;
     int kind = 0;
     bool transparent = false;
     bool background = false;
+    bool castsShadows = true;
 };
 
-SurfaceLook LookOf(const Material* m, const std::vector<Ref<Material>>& slots) {
+SurfaceLook LookOf(ShaderLibrary& shaders, const Material* m, const std::vector<Ref<Material>>& slots) {
     SurfaceLook s;
     if (m) {
-        if (m->HasProperty("_TopColor") || m->HasProperty("_BottomColor")) s.background = true;
+        const Shader* sh = shaders.Find(m->shader);
         if (m->HasProperty("_BaseColor") || m->HasProperty("_Color")) s.color = m->color();
-        if (m->HasProperty("_FillAmount")) {
-            s.kind |= kFill;
-            s.fill = m->GetFloat("_FillAmount");
+        if (sh) {
+            if (sh->isBackground()) s.background = true;
+            if (!sh->fillProperty.empty()) {
+                s.kind |= kFill;
+                if (m->HasProperty(sh->fillProperty)) s.fill = m->GetFloat(sh->fillProperty);
+            }
+            if (sh->hasBalance()) {
+                s.kind |= kPole;
+                if (m->HasProperty(sh->lowAmountProperty)) s.playerAmount = m->GetFloat(sh->lowAmountProperty);
+                if (m->HasProperty(sh->highAmountProperty)) s.enemyAmount = m->GetFloat(sh->highAmountProperty);
+                if (m->HasProperty(sh->lowColorProperty)) s.player = m->GetColor(sh->lowColorProperty);
+                if (m->HasProperty(sh->highColorProperty)) s.enemy = m->GetColor(sh->highColorProperty);
+            }
+            if (sh->ripple) s.kind |= kWater;
+            if (!sh->lit) s.kind |= kUnlit;
+            s.castsShadows = sh->castsShadows && !sh->ripple;
         }
-        if (m->HasProperty("_PlayerAmount") || m->HasProperty("_EnemyAmount")) {
-            s.kind |= kPole;
-            if (m->HasProperty("_PlayerAmount")) s.playerAmount = m->GetFloat("_PlayerAmount");
-            if (m->HasProperty("_EnemyAmount")) s.enemyAmount = m->GetFloat("_EnemyAmount");
-            if (m->HasProperty("_PlayerColor")) s.player = m->GetColor("_PlayerColor");
-            if (m->HasProperty("_EnemyColor")) s.enemy = m->GetColor("_EnemyColor");
-        }
-        if (Contains(m->shader, "Water")) s.kind |= kWater;
-        if (Contains(m->shader, "Unlit")) s.kind |= kUnlit;
         s.transparent = m->renderQueue >= 3000 || s.color.a < 0.999f;
     }
     for (const Ref<Material>& r : slots)
-        if (const Material* x = r.get(); x && x->HasProperty("_SelectedColor")) {
-            s.kind |= kSelected;
-            s.selected = x->GetFloat("_SelectedColor");
-        }
+        if (const Material* x = r.get())
+            if (const Shader* sh = shaders.Find(x->shader); sh && !sh->dimProperty.empty() && x->HasProperty(sh->dimProperty)) {
+                s.kind |= kSelected;
+                s.selected = x->GetFloat(sh->dimProperty);
+            }
     return s;
 }
 
-void FillInstance(InstanceData& d, const Matrix4x4& model, const SurfaceLook& s, const GpuMesh& gm, bool castShadow) {
+void FillInstance(InstanceData& d, const Matrix4x4& model, const SurfaceLook& s, const GpuMesh& gm) {
     std::memcpy(d.model, &model.m[0][0], sizeof d.model);
     Store(d.color, s.color);
     d.params[0] = s.fill;
     d.params[1] = s.playerAmount;
     d.params[2] = s.enemyAmount;
     d.params[3] = s.selected;
-    d.flags[0] = static_cast<float>(s.kind | (castShadow ? 0 : kNoShadow));
+    d.flags[0] = 0;
     d.flags[1] = gm.minY;
     d.flags[2] = gm.height;
     d.flags[3] = 0;
-    Store(d.playerColor, s.player);
-    Store(d.enemyColor, s.enemy);
+    Store(d.lowColor, s.player);
+    Store(d.highColor, s.enemy);
 }
+
+// The six planes of a view-projection (GL clip space), pointing inwards.
+struct Frustum {
+    struct Plane {
+        float x, y, z, w;
+    };
+    Plane planes[6];
+    void From(const Matrix4x4& vp) {
+        for (int axis = 0; axis < 3; ++axis)
+            for (int sign = 0; sign < 2; ++sign) {
+                const float s = sign ? -1.0f : 1.0f;
+                planes[axis * 2 + sign] = {vp.m[0][3] + s * vp.m[0][axis], vp.m[1][3] + s * vp.m[1][axis],
+                                           vp.m[2][3] + s * vp.m[2][axis], vp.m[3][3] + s * vp.m[3][axis]};
+            }
+    }
+    bool Sees(const Bounds& b) const {
+        for (const Plane& p : planes) {
+            float d = p.x * b.center.x + p.y * b.center.y + p.z * b.center.z + p.w;
+            float r = std::fabs(p.x) * b.extents.x + std::fabs(p.y) * b.extents.y + std::fabs(p.z) * b.extents.z;
+            if (d + r < 0) return false;
+        }
+        return true;
+    }
+};
+
+// The light's box: an orthographic cube around a centre, `radius` on each side.
+struct LightBox {
+    Vector3 centre;
+    float radius = 0;
+    Vector3 dir;
+    bool operator==(const LightBox& o) const { return centre == o.centre && radius == o.radius && dir == o.dir; }
+};
+
+float Snap(float v, float step) { return std::round(v / step) * step; }
 
 }  // namespace
 
@@ -149,20 +238,34 @@ struct SceneRenderer::Impl {
     bool ready = false;
     bool shadows = true;
     int shadowSize = 2048, shadowAllocated = 0;
+    float fixedScale = 1.0f;
+    bool adaptive = false;
+    float governorBudget = 1000.0f / 60.0f;
+    bool sampleShadows = false;
+    QualityGovernor governor;
     FrameStats stats;
 
-    GLuint litProgram = 0, shadowProgram = 0, silhouetteProgram = 0, backgroundProgram = 0, particleProgram = 0, spriteProgram = 0;
-    struct {
-        GLint viewProj, lightViewProj, lightDir, sunColor, skyColor, groundColor, cameraPos, time, shadows, shadowTexel;
-    } lit{};
+    struct LitProgram {
+        GLuint id = 0;
+        GLint viewProj, lightViewProj, lightDir, sunColor, skyColor, groundColor, cameraPos, time, shadowTexel;
+    };
+    LitProgram lit[kVariantCount];
+    GLuint shadowProgram = 0, silhouetteProgram = 0, backgroundProgram = 0, particleProgram = 0, spriteProgram = 0;
     GLint shadowLightViewProj = -1, bgTop = -1, bgBottom = -1, silViewProj = -1, silCameraPos = -1;
     GLint pViewProj = -1, pRight = -1, pUp = -1;
     GLint sViewProj = -1, sModel = -1, sRect = -1, sUv = -1, sColor = -1;
     GLuint instanceVbo = 0, particleVbo = 0, particleVao = 0, emptyVao = 0;
     GLsizeiptr instanceCapacity = 0, particleCapacity = 0;
-    GLuint shadowFbo = 0, shadowTexture = 0;
+    // Static casters are drawn into staticShadow once; each frame it is copied into shadowMap
+    // and the moving casters are drawn over it.
+    GLuint staticFbo = 0, staticTexture = 0, shadowFbo = 0, shadowTexture = 0;
+    GLuint sampledShadow = 0;
+    // The 3D views at a reduced resolution, scaled up onto the window before the UI.
+    GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
+    int sceneWidth = 0, sceneHeight = 0;
 
     std::unordered_map<const Mesh*, GpuMesh> meshes;
+    uint32_t nextMeshId = 1;
     detail::TextureCache textures;
     FontAtlas font;
     detail::UiDrawer ui;
@@ -171,56 +274,76 @@ struct SceneRenderer::Impl {
     std::vector<Camera*> cameras;
     std::vector<Instance> instances;
     std::vector<RenderInstance> submitted;
+    std::vector<uint32_t> order;
     std::vector<InstanceData> upload;
+    std::vector<Batch> viewBatches, dynamicCasters, staticCasters;
     std::vector<ParticleData> particles;
     std::vector<ParticleSystem*> particleSystems;
     std::vector<const SpriteRenderer*> sprites;
-    std::vector<std::pair<int, int>> ranges;  // instance ranges per batch: first, count
     std::vector<Text*> texts;
     std::vector<detail::WorldLabel> labels;
+    std::vector<Track> tracks;
     const Material* background = nullptr;
-    Ref<SceneObject> light;
-    uint64_t lightSearchVersion = 0;
+    const Shader* backgroundShader = nullptr;
     float lightViewProj[16] = {};
     Vector3 lightDir{0, -1, 0};
+    Vector3 sunColor = kSunColor;
+    bool lightCastsShadows = true;
+    Frustum frustum;
+    Vector3 viewPos, viewForward;
+    float pixelsPerUnit = 0;  // on the 3D target, one unit in front of the camera (0: orthographic)
+
+    // The static shadow map's state. The shadow map is the static one plus the moving casters,
+    // so only the tiles those touched are copied back from the static map each frame.
+    static constexpr int kTiles = 16;
+    std::bitset<kTiles * kTiles> dirtyTiles, touchedTiles;
+    Vector3 lightRight{1, 0, 0}, lightUp{0, 1, 0};
+    LightBox staticBox;
+    bool staticValid = false;
+    int staticDrawnCount = 0, framesSinceStatic = 1000;
+    int staticRedraws = 0;
+    uint64_t trackedWorld = 0;  // the RenderScene the tracks belong to
+
+    // While gathering: the renderer whose instances are being pushed.
+    uint32_t pushTrack = ~0u;
+    bool pushStill = false, pushGround = false;
 
     bool Init();
+    LitProgram* Lit(int variant);
     GpuMesh* Upload(const Mesh* mesh);
-    void Gather(World& world, const Camera& cam);
-    void AddSubmitted(InstanceRenderer& r, const SurfaceLook& look, bool cast);
+    void Gather(World& world, const Camera& cam, bool trackMotion);
+    void AddSubmitted(ShaderLibrary& shaders, InstanceRenderer& r, const SurfaceLook& look, bool cast);
     void DrawSilhouettes(const Matrix4x4& viewProj, const Camera& cam);
     void PushInstance(const Mesh* mesh, int submesh, const Matrix4x4& model, const SurfaceLook& look, bool castShadow);
-    void BuildBatches();
+    uint32_t TrackOf(const Renderer& r, const Mesh* mesh, const Matrix4x4& model, bool& still);
+    void BuildBatches(bool withShadows, bool redrawStatic);
     void FindLight(World& world);
-    void ShadowPass(const Camera& cam);
+    LightBox ChooseLightBox(const Camera& cam) const;
+    void SetLightMatrix(const LightBox& box);
+    void DrawCasters(const std::vector<Batch>& list);
+    bool StaticMapStale(const LightBox& box) const;
+    void MarkStaticMap(const LightBox& box);
+    void ShadowPass(bool redrawStatic);
+    // Marks the shadow-map tiles under a caster's bounds; false when it is outside the light's box.
+    bool TouchTiles(const Bounds& b, std::bitset<kTiles * kTiles>& tiles) const;
     void DrawBatches(bool transparent, const Matrix4x4& viewProj, const Camera& cam, float time);
     void DrawBackground(const Camera& cam);
     void DrawSprites(const Matrix4x4& viewProj);
     void DrawParticles(World& world, const Camera& cam, const Matrix4x4& viewProj);
-    void EnsureShadowMap();
+    void EnsureShadowMaps();
+    bool EnsureSceneTarget(int width, int height);
     void DrawWorldLabels(World& world, int width, int height);
 };
 
 bool SceneRenderer::Impl::Init() {
-    litProgram = BuildProgram("lit", detail::kLitVertex, detail::kLitFragment);
+    // The plain lit variant must build; the others are built when a material first needs them.
+    if (!Lit(0) || !Lit(kShadowed)) return false;
     shadowProgram = BuildProgram("shadow", detail::kShadowVertex, detail::kShadowFragment);
     backgroundProgram = BuildProgram("background", detail::kBackgroundVertex, detail::kBackgroundFragment);
     particleProgram = BuildProgram("particles", detail::kParticleVertex, detail::kParticleFragment);
     spriteProgram = BuildProgram("sprite", detail::kSpriteVertex, detail::kSpriteFragment);
     silhouetteProgram = BuildProgram("silhouette", detail::kSilhouetteVertex, detail::kSilhouetteFragment);
-    if (!litProgram || !shadowProgram || !silhouetteProgram || !backgroundProgram || !particleProgram || !spriteProgram) return false;
-    lit.viewProj = glGetUniformLocation(litProgram, "uViewProj");
-    lit.lightViewProj = glGetUniformLocation(litProgram, "uLightViewProj");
-    lit.lightDir = glGetUniformLocation(litProgram, "uLightDir");
-    lit.sunColor = glGetUniformLocation(litProgram, "uSunColor");
-    lit.skyColor = glGetUniformLocation(litProgram, "uSkyColor");
-    lit.groundColor = glGetUniformLocation(litProgram, "uGroundColor");
-    lit.cameraPos = glGetUniformLocation(litProgram, "uCameraPos");
-    lit.time = glGetUniformLocation(litProgram, "uTime");
-    lit.shadows = glGetUniformLocation(litProgram, "uShadows");
-    lit.shadowTexel = glGetUniformLocation(litProgram, "uShadowTexel");
-    glUseProgram(litProgram);
-    glUniform1i(glGetUniformLocation(litProgram, "uShadowMap"), 1);
+    if (!shadowProgram || !silhouetteProgram || !backgroundProgram || !particleProgram || !spriteProgram) return false;
     shadowLightViewProj = glGetUniformLocation(shadowProgram, "uLightViewProj");
     silViewProj = glGetUniformLocation(silhouetteProgram, "uViewProj");
     silCameraPos = glGetUniformLocation(silhouetteProgram, "uCameraPos");
@@ -256,24 +379,83 @@ bool SceneRenderer::Impl::Init() {
     return true;
 }
 
-void SceneRenderer::Impl::EnsureShadowMap() {
+SceneRenderer::Impl::LitProgram* SceneRenderer::Impl::Lit(int variant) {
+    LitProgram& p = lit[variant];
+    if (p.id) return &p;
+    std::string defines, name = "lit";
+    for (int bit = 0; bit < 6; ++bit)
+        if (variant & (1 << bit)) {
+            defines += std::string("#define ") + kFeatureDefines[bit] + "\n";
+            name += std::string("+") + kFeatureDefines[bit];
+        }
+    p.id = BuildProgram(name.c_str(), detail::kLitVertex, detail::kLitFragment, defines);
+    if (!p.id) return nullptr;
+    p.viewProj = glGetUniformLocation(p.id, "uViewProj");
+    p.lightViewProj = glGetUniformLocation(p.id, "uLightViewProj");
+    p.lightDir = glGetUniformLocation(p.id, "uLightDir");
+    p.sunColor = glGetUniformLocation(p.id, "uSunColor");
+    p.skyColor = glGetUniformLocation(p.id, "uSkyColor");
+    p.groundColor = glGetUniformLocation(p.id, "uGroundColor");
+    p.cameraPos = glGetUniformLocation(p.id, "uCameraPos");
+    p.time = glGetUniformLocation(p.id, "uTime");
+    p.shadowTexel = glGetUniformLocation(p.id, "uShadowTexel");
+    glUseProgram(p.id);
+    glUniform1i(glGetUniformLocation(p.id, "uShadowMap"), 1);
+    return &p;
+}
+
+void SceneRenderer::Impl::EnsureShadowMaps() {
     if (shadowAllocated == shadowSize) return;
-    if (!shadowFbo) glGenFramebuffers(1, &shadowFbo);
-    if (!shadowTexture) glGenTextures(1, &shadowTexture);
-    glBindTexture(GL_TEXTURE_2D, shadowTexture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize, shadowSize, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture, 0);
-    glDrawBuffer(GL_NONE);
-    glReadBuffer(GL_NONE);
+    auto make = [&](GLuint& fbo, GLuint& tex) {
+        if (!fbo) glGenFramebuffers(1, &fbo);
+        if (!tex) glGenTextures(1, &tex);
+        glBindTexture(GL_TEXTURE_2D, tex);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize, shadowSize, 0, GL_DEPTH_COMPONENT,
+                     GL_UNSIGNED_INT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, tex, 0);
+        const GLenum none = GL_NONE;
+        glDrawBuffers(1, &none);
+        glReadBuffer(GL_NONE);
+    };
+    make(staticFbo, staticTexture);
+    make(shadowFbo, shadowTexture);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     shadowAllocated = shadowSize;
+    staticValid = false;
+}
+
+bool SceneRenderer::Impl::EnsureSceneTarget(int width, int height) {
+    if (sceneFbo && sceneWidth == width && sceneHeight == height) return true;
+    if (!sceneFbo) {
+        glGenFramebuffers(1, &sceneFbo);
+        glGenRenderbuffers(1, &sceneColor);
+        glGenRenderbuffers(1, &sceneDepth);
+    }
+    glBindRenderbuffer(GL_RENDERBUFFER, sceneColor);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColor);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth);
+    const GLenum color = GL_COLOR_ATTACHMENT0;
+    glDrawBuffers(1, &color);
+    bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!ok) {
+        LogError("gl: cannot draw the 3D view at a reduced size; drawing it at full size");
+        return false;
+    }
+    sceneWidth = width;
+    sceneHeight = height;
+    return true;
 }
 
 GpuMesh* SceneRenderer::Impl::Upload(const Mesh* mesh) {
@@ -281,6 +463,7 @@ GpuMesh* SceneRenderer::Impl::Upload(const Mesh* mesh) {
     // A mesh freed and another made at the same address has a new handle generation.
     if (g.vao && g.version == mesh->version() && g.generation == mesh->handleGeneration()) return &g;
     if (!g.vao) {
+        g.id = nextMeshId++;
         glGenVertexArrays(1, &g.vao);
         glGenBuffers(1, &g.vbo);
         glGenBuffers(1, &g.ebo);
@@ -309,6 +492,8 @@ GpuMesh* SceneRenderer::Impl::Upload(const Mesh* mesh) {
     g.minY = n ? lo : 0;
     g.height = n && hi > lo ? hi - lo : 1;
     g.version = mesh->version();
+    g.closed = mesh == Mesh::GetPrimitive(PrimitiveType::Cube) || mesh == Mesh::GetPrimitive(PrimitiveType::Sphere) ||
+               mesh == Mesh::GetPrimitive(PrimitiveType::Capsule) || mesh == Mesh::GetPrimitive(PrimitiveType::Cylinder);
     g.generation = mesh->handleGeneration();
 
     glBindVertexArray(g.vao);
@@ -332,42 +517,84 @@ GpuMesh* SceneRenderer::Impl::Upload(const Mesh* mesh) {
         glVertexAttribDivisor(a, 1);
     }
     glBindVertexArray(0);
-    return &g;
+    for (PrimitiveType t : {PrimitiveType::Sphere, PrimitiveType::Capsule, PrimitiveType::Cylinder})
+        if (mesh == Mesh::GetPrimitive(t)) {
+            GpuMesh* lod = Upload(Mesh::GetCoarsePrimitive(t));  // element references survive rehashing
+            meshes[mesh].shadowLod = lod;
+        }
+    return &meshes[mesh];
 }
 
 void SceneRenderer::Impl::PushInstance(const Mesh* mesh, int submesh, const Matrix4x4& model, const SurfaceLook& look,
                                        bool castShadow) {
     GpuMesh* g = Upload(mesh);
     if (submesh >= static_cast<int>(g->submeshes.size())) return;
+    Bounds b = TransformBounds(mesh->bounds(), model);
+    const bool visible = frustum.Sees(b);
+    const bool ground = castShadow && b.extents.x * 2 >= kGroundSide && b.extents.z * 2 >= kGroundSide &&
+                        b.extents.y <= kGroundFlatness * std::min(b.extents.x, b.extents.z);
+    // Large flat ground only receives shadows: what it would cast falls on nothing anyone sees.
+    const bool caster = castShadow && !look.transparent && !ground;
+    if (!visible && !caster && !ground) return;
     Instance& inst = instances.emplace_back();
     inst.mesh = mesh;
+    inst.depth = Vector3::Dot(b.center - viewPos, viewForward);
+    // Round shapes a few pixels across look the same with half their facets.
+    const bool small = g->shadowLod && pixelsPerUnit > 0 &&
+                       b.extents.magnitude() * pixelsPerUnit < kCoarsePixels * std::max(inst.depth, 0.01f);
+    inst.gpu = small ? g->shadowLod : g;
     inst.submesh = submesh;
+    inst.variant = look.kind & (kShadowed - 1);
     inst.transparent = look.transparent;
-    FillInstance(inst.data, model, look, *g, castShadow);
+    inst.silhouette = (look.kind & kSilhouette) != 0;
+    const float* c0 = &model.m[0][0];
+    const float det = c0[0] * (c0[5] * c0[10] - c0[6] * c0[9]) - c0[4] * (c0[1] * c0[10] - c0[2] * c0[9]) +
+                      c0[8] * (c0[1] * c0[6] - c0[2] * c0[5]);
+    // Mirrored instances turn their triangles around; open meshes are seen from both sides.
+    inst.twoSided = !g->closed || det <= 0;
+    inst.visible = visible;
+    inst.caster = caster;
+    inst.still = pushStill;
+    inst.boundsBox = pushStill && (ground || (caster && !(look.kind & kWater)));
+    inst.track = pushTrack;
+    inst.bounds = b;
+    FillInstance(inst.data, model, look, *g);
 }
 
-// Parts made in code: each part reads its own material (or the renderer's) and the tint.
-void SceneRenderer::Impl::AddSubmitted(InstanceRenderer& r, const SurfaceLook& look, bool cast) {
-    submitted.clear();
-    r.SubmitInstances(submitted);
-    for (const RenderInstance& part : submitted) {
-        if (!part.mesh || part.mesh->vertices.empty()) continue;
-        SurfaceLook l = part.material ? LookOf(part.material, r.sharedMaterials) : look;
-        l.color = Color(l.color.r * part.tint.r, l.color.g * part.tint.g, l.color.b * part.tint.b,
-                        l.color.a * part.tint.a);
-        l.transparent = l.transparent || l.color.a < 0.999f;
-        if (part.flags & kInstanceSilhouette) l.kind |= kSilhouette;
-        bool castPart = cast && !(part.flags & kInstanceNoShadow) && !l.transparent && !(l.kind & kWater);
-        PushInstance(part.mesh, part.submesh, part.model, l, castPart);
+uint32_t SceneRenderer::Impl::TrackOf(const Renderer& r, const Mesh* mesh, const Matrix4x4& model, bool& still) {
+    const uint32_t slot = r.handleIndex();
+    if (slot >= tracks.size()) tracks.resize(std::max<size_t>(slot + 1, tracks.size() * 2));
+    Track& t = tracks[slot];
+    const float* m = &model.m[0][0];
+    if (t.generation != r.handleGeneration() || t.mesh != mesh) {
+        t = Track{};
+        t.generation = r.handleGeneration();
+        t.mesh = mesh;
+        std::memcpy(t.model, m, sizeof t.model);
+    } else if (std::memcmp(t.model, m, sizeof t.model) != 0) {
+        std::memcpy(t.model, m, sizeof t.model);
+        t.still = 0;
+        t.inStaticMap = false;
+    } else if (t.still < kStillFrames) {
+        ++t.still;
     }
+    still = t.still >= kStillFrames;
+    return slot;
 }
 
-void SceneRenderer::Impl::Gather(World& world, const Camera& cam) {
+void SceneRenderer::Impl::Gather(World& world, const Camera& cam, bool trackMotion) {
     instances.clear();
     sprites.clear();
     background = nullptr;
     RenderScene* rs = RenderScene::Find(world);
     if (!rs) return;
+    if (trackMotion && trackedWorld != rs->instanceId()) {
+        // Another world: handle slots mean other objects now.
+        tracks.clear();
+        trackedWorld = rs->instanceId();
+        staticValid = false;
+    }
+    ShaderLibrary& shaderLibrary = ShaderLibrary::Get(world);
     for (Renderer* r : rs->renderers()) {
         if (!r->isActiveAndEnabled()) continue;
         const SceneObject& obj = r->sceneObject();
@@ -377,15 +604,17 @@ void SceneRenderer::Impl::Gather(World& world, const Camera& cam) {
             continue;
         }
         const Material* first = r->sharedMaterial();
-        SurfaceLook look = LookOf(first, r->sharedMaterials);
+        SurfaceLook look = LookOf(shaderLibrary, first, r->sharedMaterials);
         if (look.background) {
             background = first;
+            backgroundShader = shaderLibrary.Find(first->shader);
             continue;
         }
-        if (obj.CompareTag("Water")) look.kind |= kWater;
-        bool cast = r->shadowCastingMode != ShadowCastingMode::Off && !(look.kind & kWater) && !look.transparent;
+        bool cast = r->shadowCastingMode != ShadowCastingMode::Off && look.castsShadows && !look.transparent;
         if (auto* ir = dynamic_cast<InstanceRenderer*>(r)) {
-            AddSubmitted(*ir, look, r->shadowCastingMode != ShadowCastingMode::Off);
+            pushTrack = ~0u;  // made anew every frame: always a moving caster
+            pushStill = false;
+            AddSubmitted(shaderLibrary, *ir, look, r->shadowCastingMode != ShadowCastingMode::Off);
             continue;
         }
         const Mesh* mesh = nullptr;
@@ -396,86 +625,145 @@ void SceneRenderer::Impl::Gather(World& world, const Camera& cam) {
         }
         if (!mesh || mesh->vertices.empty()) continue;
         const Matrix4x4& model = obj.transform().localToWorldMatrix();
+        pushStill = false;
+        pushTrack = trackMotion ? TrackOf(*r, mesh, model, pushStill) : ~0u;
         int subs = std::max(1, mesh->subMeshCount());
         for (int s = 0; s < subs; ++s) {
             SurfaceLook l = look;
-            if (s > 0 && s < static_cast<int>(r->sharedMaterials.size())) {
-                l = LookOf(r->sharedMaterials[static_cast<size_t>(s)].get(), r->sharedMaterials);
-                if (obj.CompareTag("Water")) l.kind |= kWater;
-            }
-            PushInstance(mesh, s, model, l, cast);
+            if (s > 0 && s < static_cast<int>(r->sharedMaterials.size()))
+                l = LookOf(shaderLibrary, r->sharedMaterials[static_cast<size_t>(s)].get(), r->sharedMaterials);
+            PushInstance(mesh, s, model, l, cast && l.castsShadows && !l.transparent);
         }
     }
+    pushTrack = ~0u;
+    pushStill = false;
 }
 
-void SceneRenderer::Impl::BuildBatches() {
-    std::sort(instances.begin(), instances.end(), [](const Instance& a, const Instance& b) {
-        if (a.transparent != b.transparent) return !a.transparent;
-        // Water goes after the other opaque things: the depth test then skips what they hide.
-        bool wa = static_cast<int>(a.data.flags[0]) & kWater, wb = static_cast<int>(b.data.flags[0]) & kWater;
-        if (wa != wb) return wb;
-        // Silhouetted instances batch apart so their second pass draws only them.
-        bool sa = static_cast<int>(a.data.flags[0]) & kSilhouette, sb = static_cast<int>(b.data.flags[0]) & kSilhouette;
-        if (sa != sb) return sb;
-        if (a.mesh != b.mesh) return a.mesh < b.mesh;
-        return a.submesh < b.submesh;
+// Sorts the instances into runs of one mesh, submesh and variant, and uploads them in one buffer:
+// the camera's view (opaque front to back, the water after the other opaque things, then the
+// transparent ones), then the moving shadow casters, then (when the static map is redrawn) the
+// still ones.
+void SceneRenderer::Impl::BuildBatches(bool withShadows, bool redrawStatic) {
+    order.clear();
+    for (uint32_t i = 0; i < instances.size(); ++i)
+        if (instances[i].visible) order.push_back(i);
+    auto key = [](const Instance& a) {
+        return (uint64_t{a.transparent} << 62) | (uint64_t{(a.variant & kWater) != 0} << 61) |
+               (uint64_t{a.silhouette} << 60) | (uint64_t(a.variant) << 53) | (uint64_t{a.twoSided} << 52) |
+               (uint64_t(a.gpu->id) << 20) | uint64_t(a.submesh & 0xFFFFF);
+    };
+    std::sort(order.begin(), order.end(), [&](uint32_t x, uint32_t y) {
+        const Instance &a = instances[x], &b = instances[y];
+        uint64_t ka = key(a), kb = key(b);
+        if (ka != kb) return ka < kb;
+        return a.depth < b.depth;
     });
     upload.clear();
-    ranges.clear();
-    for (size_t i = 0; i < instances.size(); ++i) {
-        upload.push_back(instances[i].data);
-        if (i == 0 || instances[i].mesh != instances[i - 1].mesh || instances[i].submesh != instances[i - 1].submesh ||
-            instances[i].transparent != instances[i - 1].transparent ||
-            ((static_cast<int>(instances[i].data.flags[0]) ^ static_cast<int>(instances[i - 1].data.flags[0])) &
-             (kWater | kSilhouette)))
-            ranges.push_back({static_cast<int>(i), 0});
-        ++ranges.back().second;
+    auto emit = [&](std::vector<Batch>& out, bool casterRuns) {
+        out.clear();
+        const Instance* prev = nullptr;
+        for (uint32_t idx : order) {
+            const Instance& inst = instances[idx];
+            bool same = prev && prev->gpu == inst.gpu && prev->submesh == inst.submesh &&
+                        (casterRuns || (prev->variant == inst.variant && prev->transparent == inst.transparent &&
+                                        prev->twoSided == inst.twoSided && prev->silhouette == inst.silhouette));
+            if (!same) out.push_back({static_cast<int>(upload.size()), 0, &inst});
+            upload.push_back(inst.data);
+            ++out.back().count;
+            prev = &inst;
+        }
+    };
+    emit(viewBatches, false);
+    stats.meshInstances += static_cast<int>(order.size());
+
+    dynamicCasters.clear();
+    staticCasters.clear();
+    if (withShadows) {
+        auto byMesh = [&](uint32_t x, uint32_t y) {
+            const Instance &a = instances[x], &b = instances[y];
+            if (a.gpu->id != b.gpu->id) return a.gpu->id < b.gpu->id;
+            return a.submesh < b.submesh;
+        };
+        order.clear();
+        touchedTiles.reset();
+        for (uint32_t i = 0; i < instances.size(); ++i) {
+            const Instance& inst = instances[i];
+            bool inStatic = !redrawStatic && inst.still && inst.track != ~0u && tracks[inst.track].inStaticMap;
+            if (inst.caster && !inStatic && !(redrawStatic && inst.still) && TouchTiles(inst.bounds, touchedTiles)) {
+                order.push_back(i);
+            }
+        }
+        std::sort(order.begin(), order.end(), byMesh);
+        emit(dynamicCasters, true);
+        if (redrawStatic) {
+            order.clear();
+            std::bitset<kTiles * kTiles> ignored;
+            for (uint32_t i = 0; i < instances.size(); ++i)
+                if (instances[i].caster && instances[i].still && TouchTiles(instances[i].bounds, ignored)) order.push_back(i);
+            std::sort(order.begin(), order.end(), byMesh);
+            emit(staticCasters, true);
+        }
     }
     UploadDynamic(GL_ARRAY_BUFFER, instanceVbo, instanceCapacity, upload.data(),
                   static_cast<GLsizeiptr>(upload.size() * sizeof(InstanceData)));
-    stats.meshInstances += static_cast<int>(instances.size());
 }
 
 void SceneRenderer::Impl::FindLight(World& world) {
-    RenderScene* rs = RenderScene::Find(world);
-    uint64_t version = rs ? rs->version() : 0;
-    // Looked up again only when the set of renderers changed (a level came or went).
-    if (!light.get() || version != lightSearchVersion) {
-        light = world.Find("Directional Light");
-        lightSearchVersion = version;
-    }
-    Vector3 d = light.get() ? light->transform().forward() : Quaternion::Euler(50, -30, 0) * Vector3::forward();
+    const Light* light = nullptr;
+    if (RenderScene* rs = RenderScene::Find(world))
+        for (const Light* l : rs->lights())
+            if (l->kind == LightType::Directional && l->isActiveAndEnabled()) {
+                light = l;
+                break;
+            }
+    Vector3 d = light ? light->transform().forward() : Quaternion::Euler(50, -30, 0) * Vector3::forward();
     lightDir = d.normalized();
     if (lightDir.sqrMagnitude() < 0.5f) lightDir = {0, -1, 0};
+    sunColor = kSunColor;
+    lightCastsShadows = true;
+    if (light) {
+        Color c = light->color;
+        float k = std::max(light->intensity, 0.0f);
+        sunColor = {kSunColor.x * c.r * k, kSunColor.y * c.g * k, kSunColor.z * c.b * k};
+        lightCastsShadows = light->shadows;
+    }
 }
 
-void SceneRenderer::Impl::ShadowPass(const Camera& cam) {
-    EnsureShadowMap();
-    // Fit the light's box around what is drawn, but never wider than the neighbourhood of the
-    // camera's view, so a huge ground plane does not blur every shadow.
+LightBox SceneRenderer::Impl::ChooseLightBox(const Camera& cam) const {
+    // Around what stays still (the level's ground and its fixed things), so the static map keeps
+    // its box while characters and bricks move about; when that is too wide for a sharp map,
+    // around the camera's focus, moved in steps so the static map is redrawn only now and then.
     Vector3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
+    int n = 0;
     for (const Instance& inst : instances) {
-        const float* m = inst.data.model;
-        Vector3 c{m[12], m[13], m[14]};
-        float ext = 0.5f * (Vector3{m[0], m[1], m[2]}.magnitude() + Vector3{m[4], m[5], m[6]}.magnitude() +
-                            Vector3{m[8], m[9], m[10]}.magnitude());
-        ext *= std::max(1.0f, meshes[inst.mesh].height);
-        lo = Vector3::Min(lo, c - Vector3{ext, ext, ext});
-        hi = Vector3::Max(hi, c + Vector3{ext, ext, ext});
+        if (!inst.boundsBox || inst.bounds.extents.magnitude() > kMaxShadowRadius * 2) continue;
+        lo = Vector3::Min(lo, inst.bounds.min());
+        hi = Vector3::Max(hi, inst.bounds.max());
+        ++n;
     }
-    Vector3 centre = (lo + hi) * 0.5f;
-    float radius = (hi - lo).magnitude() * 0.5f;
-    const float kMaxRadius = 45.0f;
-    if (radius > kMaxRadius || instances.empty()) {
+    LightBox box;
+    box.dir = lightDir;
+    float radius = n ? (hi - lo).magnitude() * 0.5f : 1e30f;
+    if (radius <= kMaxShadowRadius) {
+        Vector3 c = (lo + hi) * 0.5f;
+        box.centre = {Snap(c.x, 1), Snap(c.y, 1), Snap(c.z, 1)};
+        box.radius = std::ceil(radius / 2.0f) * 2.0f + 2.0f;
+    } else {
         Vector3 focus = cam.transform().position() + cam.transform().forward() * 18.0f;
-        centre = focus;
-        radius = kMaxRadius;
+        box.centre = {Snap(focus.x, 4), Snap(focus.y, 4), Snap(focus.z, 4)};
+        box.radius = kMaxShadowRadius;
     }
-    Vector3 f = lightDir;
+    return box;
+}
+
+void SceneRenderer::Impl::SetLightMatrix(const LightBox& box) {
+    Vector3 f = box.dir;
     Vector3 up = std::fabs(f.y) > 0.95f ? Vector3{0, 0, 1} : Vector3{0, 1, 0};
     Vector3 r = Vector3::Cross(up, f).normalized();
     Vector3 u = Vector3::Cross(f, r);
-    float inv = 1.0f / std::max(radius, 0.01f);
+    float inv = 1.0f / std::max(box.radius, 0.01f);
+    lightRight = r;
+    lightUp = u;
     // Rows: x = r, y = u, z = f, each scaled into [-1, 1] around the centre.
     Matrix4x4 m;
     Vector3 rows[3] = {r, u, f};
@@ -483,77 +771,164 @@ void SceneRenderer::Impl::ShadowPass(const Camera& cam) {
         m.m[0][row] = rows[row].x * inv;
         m.m[1][row] = rows[row].y * inv;
         m.m[2][row] = rows[row].z * inv;
-        m.m[3][row] = -Vector3::Dot(rows[row], centre) * inv;
+        m.m[3][row] = -Vector3::Dot(rows[row], box.centre) * inv;
     }
     m.m[0][3] = m.m[1][3] = m.m[2][3] = 0;
     m.m[3][3] = 1;
     std::memcpy(lightViewProj, &m.m[0][0], sizeof lightViewProj);
+}
 
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
-    glViewport(0, 0, shadowSize, shadowSize);
-    glClear(GL_DEPTH_BUFFER_BIT);
-    glEnable(GL_DEPTH_TEST);
-    glDepthMask(GL_TRUE);
+void SceneRenderer::Impl::DrawCasters(const std::vector<Batch>& list) {
     glUseProgram(shadowProgram);
     glUniformMatrix4fv(shadowLightViewProj, 1, GL_FALSE, lightViewProj);
-    for (const auto& [first, count] : ranges) {
-        const Instance& head = instances[static_cast<size_t>(first)];
-        if (head.transparent) continue;
-        GpuMesh& g = meshes[head.mesh];
+    for (const Batch& b : list) {
+        GpuMesh& g = b.head->gpu->shadowLod ? *b.head->gpu->shadowLod : *b.head->gpu;
         glBindVertexArray(g.vao);
         glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-        const size_t base = static_cast<size_t>(first) * sizeof(InstanceData);
+        const size_t base = static_cast<size_t>(b.first) * sizeof(InstanceData);
         for (GLuint a = 0; a < 4; ++a)
             glVertexAttribPointer(4 + a, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
                                   reinterpret_cast<void*>(base + a * 16));
-        glVertexAttribPointer(10, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
-                              reinterpret_cast<void*>(base + offsetof(InstanceData, flags)));
-        auto [firstIndex, indexCount] = g.submeshes[static_cast<size_t>(head.submesh)];
+        auto [firstIndex, indexCount] = g.submeshes[static_cast<size_t>(b.head->submesh)];
         glDrawElementsInstanced(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT,
-                                reinterpret_cast<void*>(static_cast<uintptr_t>(firstIndex) * 4), count);
+                                reinterpret_cast<void*>(static_cast<uintptr_t>(firstIndex) * 4), b.count);
         ++stats.drawCalls;
     }
+}
+
+bool SceneRenderer::Impl::TouchTiles(const Bounds& b, std::bitset<kTiles * kTiles>& tiles) const {
+    const float inv = 1.0f / std::max(staticBox.radius, 0.01f);
+    const Vector3 d = b.center - staticBox.centre;
+    auto span = [&](Vector3 axis, int& lo, int& hi) {
+        float c = Vector3::Dot(axis, d) * inv;
+        float e = (std::fabs(axis.x) * b.extents.x + std::fabs(axis.y) * b.extents.y + std::fabs(axis.z) * b.extents.z) * inv;
+        if (c + e < -1.0f || c - e > 1.0f) return false;
+        // A texel of slack for the filtered taps at the edge.
+        const float pad = 2.0f / static_cast<float>(shadowSize);
+        lo = std::clamp(static_cast<int>(std::floor((c - e - pad) * 0.5f * kTiles + kTiles * 0.5f)), 0, kTiles - 1);
+        hi = std::clamp(static_cast<int>(std::floor((c + e + pad) * 0.5f * kTiles + kTiles * 0.5f)), 0, kTiles - 1);
+        return true;
+    };
+    int x0, x1, y0, y1;
+    if (!span(lightRight, x0, x1) || !span(lightUp, y0, y1)) return false;
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) tiles.set(static_cast<size_t>(y * kTiles + x));
+    return true;
+}
+
+void SceneRenderer::Impl::ShadowPass(bool redrawStatic) {
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
+    glDisable(GL_CULL_FACE);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, staticFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadowFbo);
+    if (redrawStatic) {
+        glBindFramebuffer(GL_FRAMEBUFFER, staticFbo);
+        glViewport(0, 0, shadowSize, shadowSize);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        DrawCasters(staticCasters);
+        staticValid = true;
+        ++staticRedraws;
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, staticFbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadowFbo);
+        glBlitFramebuffer(0, 0, shadowSize, shadowSize, 0, 0, shadowSize, shadowSize, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    } else {
+        // Copy back the static depth where last frame's moving casters were, one run of tiles at a time.
+        const int t = shadowSize / kTiles;
+        for (int y = 0; y < kTiles; ++y)
+            for (int x = 0; x < kTiles;) {
+                if (!dirtyTiles.test(static_cast<size_t>(y * kTiles + x))) {
+                    ++x;
+                    continue;
+                }
+                int end = x;
+                while (end < kTiles && dirtyTiles.test(static_cast<size_t>(y * kTiles + end))) ++end;
+                glBlitFramebuffer(x * t, y * t, end * t, (y + 1) * t, x * t, y * t, end * t, (y + 1) * t, GL_DEPTH_BUFFER_BIT,
+                                  GL_NEAREST);
+                x = end;
+            }
+    }
+    dirtyTiles = touchedTiles;
+    if (!dynamicCasters.empty()) {
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+        glViewport(0, 0, shadowSize, shadowSize);
+        DrawCasters(dynamicCasters);
+    }
+    sampledShadow = shadowTexture;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 void SceneRenderer::Impl::DrawBatches(bool transparent, const Matrix4x4& viewProj, const Camera& cam, float time) {
-    glUseProgram(litProgram);
-    glUniformMatrix4fv(lit.viewProj, 1, GL_FALSE, &viewProj.m[0][0]);
-    glUniformMatrix4fv(lit.lightViewProj, 1, GL_FALSE, lightViewProj);
-    glUniform3f(lit.lightDir, lightDir.x, lightDir.y, lightDir.z);
-    glUniform3f(lit.sunColor, 0.78f, 0.74f, 0.66f);
-    glUniform3f(lit.skyColor, 0.62f, 0.68f, 0.78f);
-    glUniform3f(lit.groundColor, 0.42f, 0.38f, 0.36f);
-    Vector3 cp = cam.transform().position();
-    glUniform3f(lit.cameraPos, cp.x, cp.y, cp.z);
-    glUniform1f(lit.time, time);
-    glUniform1i(lit.shadows, shadows ? 1 : 0);
-    glUniform1f(lit.shadowTexel, 1.0f / static_cast<float>(shadowSize));
+    const LitProgram* bound = nullptr;
+    bool culling = false;
+    glDisable(GL_CULL_FACE);
+    glFrontFace(GL_CW);  // the world is left-handed: clockwise triangles face the viewer
     glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, shadowTexture);
+    glBindTexture(GL_TEXTURE_2D, sampleShadows ? sampledShadow : 0);
     glActiveTexture(GL_TEXTURE0);
-    for (const auto& [first, count] : ranges) {
-        const Instance& head = instances[static_cast<size_t>(first)];
+    for (const Batch& b : viewBatches) {
+        const Instance& head = *b.head;
         if (head.transparent != transparent) continue;
-        GpuMesh& g = meshes[head.mesh];
+        const int variant = head.variant | (sampleShadows && !(head.variant & kUnlit) ? kShadowed : 0);
+        const LitProgram* p = Lit(variant);
+        if (!p) continue;
+        if (p != bound) {
+            glUseProgram(p->id);
+            glUniformMatrix4fv(p->viewProj, 1, GL_FALSE, &viewProj.m[0][0]);
+            glUniformMatrix4fv(p->lightViewProj, 1, GL_FALSE, lightViewProj);
+            glUniform3f(p->lightDir, lightDir.x, lightDir.y, lightDir.z);
+            glUniform3f(p->sunColor, sunColor.x, sunColor.y, sunColor.z);
+            glUniform3f(p->skyColor, 0.62f, 0.68f, 0.78f);
+            glUniform3f(p->groundColor, 0.42f, 0.38f, 0.36f);
+            Vector3 cp = cam.transform().position();
+            glUniform3f(p->cameraPos, cp.x, cp.y, cp.z);
+            glUniform1f(p->time, time);
+            glUniform1f(p->shadowTexel, 1.0f / static_cast<float>(shadowSize));
+            bound = p;
+        }
+        // Back faces of closed shapes are hidden behind their front faces: skip their pixels.
+        const bool cull = !head.twoSided && !transparent;
+        if (cull != culling) {
+            cull ? glEnable(GL_CULL_FACE) : glDisable(GL_CULL_FACE);
+            culling = cull;
+        }
+        GpuMesh& g = *head.gpu;
         glBindVertexArray(g.vao);
         glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-        const size_t base = static_cast<size_t>(first) * sizeof(InstanceData);
+        const size_t base = static_cast<size_t>(b.first) * sizeof(InstanceData);
         for (GLuint a = 0; a < 9; ++a)
             glVertexAttribPointer(4 + a, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
                                   reinterpret_cast<void*>(base + a * 16));
         auto [firstIndex, indexCount] = g.submeshes[static_cast<size_t>(head.submesh)];
         glDrawElementsInstanced(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT,
-                                reinterpret_cast<void*>(static_cast<uintptr_t>(firstIndex) * 4), count);
+                                reinterpret_cast<void*>(static_cast<uintptr_t>(firstIndex) * 4), b.count);
         ++stats.drawCalls;
     }
+    glDisable(GL_CULL_FACE);
+    glFrontFace(GL_CCW);  // the GL default, as the other passes expect
     glBindVertexArray(0);
+}
+
+// Parts made in code: each part reads its own material (or the renderer's) and the tint.
+void SceneRenderer::Impl::AddSubmitted(ShaderLibrary& shaders, InstanceRenderer& r, const SurfaceLook& look, bool cast) {
+    submitted.clear();
+    r.SubmitInstances(submitted);
+    for (const RenderInstance& part : submitted) {
+        if (!part.mesh || part.mesh->vertices.empty()) continue;
+        SurfaceLook l = part.material ? LookOf(shaders, part.material, r.sharedMaterials) : look;
+        l.color = Color(l.color.r * part.tint.r, l.color.g * part.tint.g, l.color.b * part.tint.b, l.color.a * part.tint.a);
+        l.transparent = l.transparent || l.color.a < 0.999f;
+        if (part.flags & kInstanceSilhouette) l.kind |= kSilhouette;
+        bool castPart = cast && !(part.flags & kInstanceNoShadow) && !l.transparent && l.castsShadows;
+        PushInstance(part.mesh, part.submesh, part.model, l, castPart);
+    }
 }
 
 void SceneRenderer::Impl::DrawSilhouettes(const Matrix4x4& viewProj, const Camera& cam) {
     bool any = false;
-    for (const auto& range : ranges)
-        if (static_cast<int>(instances[static_cast<size_t>(range.first)].data.flags[0]) & kSilhouette) any = true;
+    for (const Batch& b : viewBatches)
+        if (b.head->silhouette && !b.head->transparent) any = true;
     if (!any) return;
     glUseProgram(silhouetteProgram);
     glUniformMatrix4fv(silViewProj, 1, GL_FALSE, &viewProj.m[0][0]);
@@ -566,19 +941,19 @@ void SceneRenderer::Impl::DrawSilhouettes(const Matrix4x4& viewProj, const Camer
     // Front faces only: a part's own back faces lie behind its front and would wash it over.
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
-    for (const auto& [first, count] : ranges) {
-        const Instance& head = instances[static_cast<size_t>(first)];
-        if (!(static_cast<int>(head.data.flags[0]) & kSilhouette) || head.transparent) continue;
-        GpuMesh& g = meshes[head.mesh];
+    for (const Batch& b : viewBatches) {
+        const Instance& head = *b.head;
+        if (!head.silhouette || head.transparent) continue;
+        GpuMesh& g = *head.gpu;
         glBindVertexArray(g.vao);
         glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-        const size_t base = static_cast<size_t>(first) * sizeof(InstanceData);
+        const size_t base = static_cast<size_t>(b.first) * sizeof(InstanceData);
         for (GLuint a = 0; a < 5; ++a)
             glVertexAttribPointer(4 + a, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
                                   reinterpret_cast<void*>(base + a * 16));
         auto [firstIndex, indexCount] = g.submeshes[static_cast<size_t>(head.submesh)];
         glDrawElementsInstanced(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT,
-                                reinterpret_cast<void*>(static_cast<uintptr_t>(firstIndex) * 4), count);
+                                reinterpret_cast<void*>(static_cast<uintptr_t>(firstIndex) * 4), b.count);
         ++stats.drawCalls;
     }
     glBindVertexArray(0);
@@ -591,15 +966,17 @@ void SceneRenderer::Impl::DrawSilhouettes(const Matrix4x4& viewProj, const Camer
 void SceneRenderer::Impl::DrawBackground(const Camera& cam) {
     Color top, bottom;
     if (background) {
-        top = background->GetColor("_TopColor");
-        bottom = background->GetColor("_BottomColor");
+        top = background->GetColor(backgroundShader->gradientTopProperty);
+        bottom = background->GetColor(backgroundShader->gradientBottomProperty);
     } else if (cam.clearFlags == CameraClearFlags::Skybox) {
         top = {0.36f, 0.62f, 0.9f, 1};
         bottom = {0.78f, 0.88f, 0.96f, 1};
     } else {
         return;
     }
-    glDisable(GL_DEPTH_TEST);
+    // At the far plane, after the opaque things: the depth test leaves only the uncovered pixels.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
     glUseProgram(backgroundProgram);
     glUniform3f(bgTop, top.r, top.g, top.b);
@@ -608,7 +985,7 @@ void SceneRenderer::Impl::DrawBackground(const Camera& cam) {
     glDrawArrays(GL_TRIANGLES, 0, 3);
     ++stats.drawCalls;
     glDepthMask(GL_TRUE);
-    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
 }
 
 void SceneRenderer::Impl::DrawSprites(const Matrix4x4& viewProj) {
@@ -731,6 +1108,35 @@ void SceneRenderer::Impl::DrawWorldLabels(World& world, int width, int height) {
     stats.drawCalls += ui.DrawLabels(labels, width, height);
 }
 
+bool SceneRenderer::Impl::StaticMapStale(const LightBox& box) const {
+    if (!staticValid || !(box == staticBox)) return true;
+    int still = 0, mapped = 0;
+    for (const Instance& inst : instances)
+        if (inst.caster && inst.still) {
+            ++still;
+            if (tracks[inst.track].inStaticMap) ++mapped;
+        }
+    // A caster of the map moved or went away: its shadow is stale, redraw soon (not every frame).
+    if (mapped != staticDrawnCount) return framesSinceStatic >= kStaticRedrawFrames;
+    // Casters that came to rest are drawn with the moving ones meanwhile, which looks the same:
+    // take them in when enough have gathered or after a while.
+    const int waiting = still - mapped;
+    return waiting > 0 && (waiting >= kStaticBatchWaiting || framesSinceStatic >= kStaticLatestFrames);
+}
+
+void SceneRenderer::Impl::MarkStaticMap(const LightBox& box) {
+    for (Track& t : tracks) t.inStaticMap = false;
+    staticDrawnCount = 0;
+    for (const Instance& inst : instances)
+        if (inst.caster && inst.still) {
+            tracks[inst.track].inStaticMap = true;
+            ++staticDrawnCount;
+        }
+    staticBox = box;
+    SetLightMatrix(box);
+    framesSinceStatic = 0;
+}
+
 // ---- SceneRenderer ------------------------------------------------------------------------------
 
 SceneRenderer::SceneRenderer() : impl_(std::make_unique<Impl>()) {}
@@ -750,14 +1156,46 @@ bool SceneRenderer::initialised() const { return impl_->ready; }
 const FrameStats& SceneRenderer::stats() const { return impl_->stats; }
 void SceneRenderer::Finish() const { glFinish(); }
 void SceneRenderer::SetShadows(bool on) { impl_->shadows = on; }
-void SceneRenderer::SetShadowMapSize(int size) { impl_->shadowSize = size >= 2048 ? 2048 : 1024; }
+void SceneRenderer::SetShadowMapSize(int size) {
+    impl_->adaptive = false;
+    impl_->shadowSize = size >= 2048 ? 2048 : 1024;
+}
+
+void SceneRenderer::SetRenderScale(float scale) {
+    impl_->fixedScale = std::clamp(std::isfinite(scale) ? scale : 1.0f, kMinRenderScale, 1.0f);
+    if (impl_->adaptive) impl_->governor.Configure(impl_->governorBudget, false, impl_->fixedScale);
+}
+
+void SceneRenderer::EnableAdaptiveQuality(float budgetMs, bool autoScale) {
+    impl_->adaptive = true;
+    impl_->governorBudget = budgetMs;
+    impl_->governor.Configure(budgetMs, autoScale, impl_->fixedScale);
+}
+
+void SceneRenderer::ReportFrameTime(float ms) {
+    if (impl_->adaptive) impl_->governor.AddFrame(ms);
+}
+
+float SceneRenderer::renderScale() const {
+    return impl_->adaptive && impl_->governor.autoScale() ? impl_->governor.renderScale() : impl_->fixedScale;
+}
+
+int SceneRenderer::shadowMapSize() const { return impl_->adaptive ? impl_->governor.shadowMapSize() : impl_->shadowSize; }
+int SceneRenderer::staticShadowRedraws() const { return impl_->staticRedraws; }
 
 void SceneRenderer::Render(World& world, int width, int height) {
     Impl& d = *impl_;
+    const auto started = std::chrono::steady_clock::now();
     d.stats = {};
     if (!d.ready || width < 1 || height < 1) return;
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, width, height);
+    d.shadowSize = shadowMapSize();
+    const float scale = renderScale();
+    int sw = std::max(1, static_cast<int>(std::lround(width * scale)));
+    int sh = std::max(1, static_cast<int>(std::lround(height * scale)));
+    bool scaled = (sw != width || sh != height) && d.EnsureSceneTarget(sw, sh);
+    if (!scaled) sw = width, sh = height;
+    glBindFramebuffer(GL_FRAMEBUFFER, scaled ? d.sceneFbo : 0);
+    glViewport(0, 0, sw, sh);
     glDepthMask(GL_TRUE);
     glClearColor(0.08f, 0.09f, 0.11f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -769,17 +1207,37 @@ void SceneRenderer::Render(World& world, int width, int height) {
     std::stable_sort(d.cameras.begin(), d.cameras.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
     if (!d.cameras.empty()) d.FindLight(world);
     const float time = static_cast<float>(world.time().unscaledTime);
+    const bool shadows = d.shadows && d.lightCastsShadows;
+    ++d.framesSinceStatic;
+    d.sampleShadows = shadows;  // the lit variants sample the map only when it is drawn
 
     for (size_t ci = 0; ci < d.cameras.size(); ++ci) {
         Camera& cam = *d.cameras[ci];
         cam.SetTargetSize(width, height);
-        d.Gather(world, cam);
-        d.BuildBatches();
-        if (d.shadows && ci == 0) d.ShadowPass(cam);
+        Matrix4x4 viewProj = cam.ViewProjection(static_cast<float>(sw), static_cast<float>(sh));
+        d.frustum.From(viewProj);
+        d.viewPos = cam.transform().position();
+        d.viewForward = cam.transform().forward();
+        d.pixelsPerUnit = cam.orthographic ? 0.0f
+                                           : static_cast<float>(sh) * cam.rect.height /
+                                                 (2.0f * std::tan(cam.fieldOfView * 0.5f * Mathf::Deg2Rad));
+        const bool shadowPass = shadows && ci == 0;
+        d.Gather(world, cam, ci == 0);
+        bool redrawStatic = false;
+        LightBox box;
+        if (shadowPass) {
+            d.EnsureShadowMaps();
+            box = d.ChooseLightBox(cam);
+            redrawStatic = d.StaticMapStale(box);
+            if (redrawStatic) d.MarkStaticMap(box);
+        }
+        d.BuildBatches(shadowPass, redrawStatic);
+        if (shadowPass) d.ShadowPass(redrawStatic);
 
+        glBindFramebuffer(GL_FRAMEBUFFER, scaled ? d.sceneFbo : 0);
         const Rect& vr = cam.rect;
-        int vx = static_cast<int>(vr.x * width), vy = static_cast<int>(vr.y * height);
-        int vw = std::max(1, static_cast<int>(vr.width * width)), vh = std::max(1, static_cast<int>(vr.height * height));
+        int vx = static_cast<int>(vr.x * sw), vy = static_cast<int>(vr.y * sh);
+        int vw = std::max(1, static_cast<int>(vr.width * sw)), vh = std::max(1, static_cast<int>(vr.height * sh));
         glViewport(vx, vy, vw, vh);
         glEnable(GL_SCISSOR_TEST);
         glScissor(vx, vy, vw, vh);
@@ -788,7 +1246,6 @@ void SceneRenderer::Render(World& world, int width, int height) {
             case CameraClearFlags::Skybox:
                 glClearColor(cam.backgroundColor.r, cam.backgroundColor.g, cam.backgroundColor.b, 1.0f);
                 glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-                d.DrawBackground(cam);
                 break;
             case CameraClearFlags::Depth:
                 glClear(GL_DEPTH_BUFFER_BIT);
@@ -797,11 +1254,12 @@ void SceneRenderer::Render(World& world, int width, int height) {
                 break;
         }
         glDisable(GL_SCISSOR_TEST);
-        Matrix4x4 viewProj = cam.ViewProjection(static_cast<float>(width), static_cast<float>(height));
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LESS);
-        glDisable(GL_CULL_FACE);
         d.DrawBatches(false, viewProj, cam, time);
+        // The background goes behind what is already drawn: only the pixels nothing covers pay.
+        if (cam.clearFlags == CameraClearFlags::SolidColor || cam.clearFlags == CameraClearFlags::Skybox)
+            d.DrawBackground(cam);
         d.DrawSprites(viewProj);
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -813,6 +1271,14 @@ void SceneRenderer::Render(World& world, int width, int height) {
         d.DrawParticles(world, cam, viewProj);
     }
 
+    if (scaled) {
+        // The 3D views grow onto the window; labels and the UI are drawn after at full size.
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, d.sceneFbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, sw, sh, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        ++d.stats.drawCalls;
+    }
     d.DrawWorldLabels(world, width, height);
     glViewport(0, 0, width, height);
     if (auto* events = world.FindSystem<EventSystem>()) {
@@ -820,6 +1286,15 @@ void SceneRenderer::Render(World& world, int width, int height) {
         const auto& items = events->BuildDrawList();
         d.stats.drawCalls += d.ui.Draw(items, width, height, d.textures);
         d.stats.uiQuads = d.ui.quadCount();
+    }
+
+    if (RenderScene* rs = RenderScene::Find(world)) {
+        RenderFrameInfo& info = rs->frameInfo();
+        info.renderMs = std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - started).count();
+        info.renderScale = scaled ? scale : 1.0f;
+        info.autoScale = d.adaptive && d.governor.autoScale();
+        info.shadowMapSize = shadows ? d.shadowSize : 0;
+        info.drawCalls = d.stats.drawCalls;
     }
 }
 

@@ -1,20 +1,23 @@
 #pragma once
-// The OpenGL 3.3 drawing of one World: every enabled camera's view (mesh, skinned and sprite
-// renderers, particle effects, the gradient background) with one soft directional light and a
-// shadow map, then the UI canvases on top. Needs a current GL context (see engine::sdl::Window).
+// The OpenGL 3.3 (and OpenGL ES 3.0) drawing of one World: every enabled camera's view (mesh,
+// skinned and sprite renderers, particle effects, the gradient background) with one soft
+// directional light and a shadow map, then the UI canvases on top. Needs a current GL context
+// (see engine::sdl::Window).
 //
-// What the named material properties show:
-//   "_BaseColor" (or "_Color")  the surface colour; alpha below 1 or queue 3000+ draws blended
-//   "_FillAmount"               castles: the part above this fraction of the height is greyed out
-//   "_PlayerAmount"             bridge poles: painted in "_PlayerColor" from the bottom up to it
-//   "_EnemyAmount"              ... and in "_EnemyColor" from the top down to it
-//   "_SelectedColor"            on any slot: 1 lit, 0 dimmed
-//   "_TopColor"/"_BottomColor"  a renderer with this material is the screen's background gradient
-// Objects tagged "Water" or with a shader named "...Water..." ripple; shaders named "...Unlit..."
-// skip lighting. An InstanceRenderer's submitted parts batch with the other meshes; parts flagged
+// What a surface shows comes from its materials: "_BaseColor" (or "_Color") is the colour (alpha
+// below 1 or queue 3000+ draws blended), and the shader's description in content (see
+// engine/render/Shader.h) says which features it has and which property drives each. Each
+// combination of features is its own shader variant, so a plain brick pays for no water. An
+// InstanceRenderer's submitted parts batch with the other meshes; parts flagged
 // kInstanceSilhouette are drawn a second time, after everything else, as a see-through wash where
-// something nearer hides them.
-// The light is the object named "Directional Light" (its forward), else a fixed sun.
+// something nearer hides them. The light is the first enabled directional Light component (its
+// forward), else a fixed sun.
+//
+// Speed: closed shapes are drawn without their back faces, and what lies outside a camera's view
+// is not drawn. Casters that keep still are drawn into a static shadow map once (and again only
+// when some of them move, come to rest or go), and each frame only the moving ones are drawn over
+// a copy of it; large flat ground receives shadows but casts none. The 3D views can be drawn at a
+// reduced resolution and scaled up (the UI stays sharp), fixed or following the frame budget.
 //
 // A Text that is not under a Canvas is a world label, drawn after the 3D views and before the UI:
 // centred on its object's world position as the main camera (tagged "MainCamera", else the first
@@ -62,8 +65,20 @@ public:
     void Finish() const;
 
     void SetShadows(bool on);
-    // 1024 or 2048 texels on a side; takes effect on the next frame.
+    // 1024 or 2048 texels on a side; takes effect on the next frame and ends adaptive quality.
     void SetShadowMapSize(int size);
+
+    static constexpr float kMinRenderScale = 0.25f;
+    // The 3D views' resolution as a fraction of the window's (kMinRenderScale..1; 1 by default).
+    void SetRenderScale(float scale);
+    // Lets the measured frame times choose the shadow map size and, with autoScale, the render
+    // scale, to hold budgetMs a frame (see QualityGovernor). Feed it with ReportFrameTime.
+    void EnableAdaptiveQuality(float budgetMs, bool autoScale);
+    void ReportFrameTime(float ms);
+    float renderScale() const;
+    int shadowMapSize() const;
+    // How often the still casters' shadow map was drawn (it should be rare in steady play).
+    int staticShadowRedraws() const;
 
     // The pixels just drawn, rows top first, RGBA (4 * width * height bytes).
     void ReadPixels(int width, int height, std::vector<uint8_t>& rgba) const;

@@ -3,6 +3,8 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "engine/audio/AudioSystem.h"
@@ -13,6 +15,7 @@
 #include "engine/platform/KeyBindings.h"
 #include "engine/platform/Prefs.h"
 #include "engine/platform/sdl/Window.h"
+#include "engine/render/RenderScene.h"
 #include "engine/render/gl/SceneRenderer.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/FloatingJoystick.h"
@@ -25,6 +28,7 @@ constexpr const char* kHeightKey = "WindowHeight";
 constexpr const char* kXKey = "WindowX";
 constexpr const char* kYKey = "WindowY";
 constexpr int kMaxSize = 16384;
+constexpr const char* kRenderScaleKey = "RenderScale";
 
 sdl::WindowConfig ConfigFrom(PrefsStore* prefs, DisplaySettings& display, const WindowOptions& o) {
     sdl::WindowConfig c;
@@ -81,7 +85,29 @@ void FeedJoysticks(World& world, Vector2 axes, std::vector<FloatingJoystick*>& f
     for (FloatingJoystick* j : found) j->SetExternalInput(axes);
 }
 
+double Percentile(std::vector<float>& v, double q) {
+    if (v.empty()) return 0;
+    auto at = v.begin() + static_cast<std::ptrdiff_t>(q * static_cast<double>(v.size() - 1));
+    std::nth_element(v.begin(), at, v.end());
+    return *at;
+}
+
+std::string Fixed(double v, int decimals) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+    return buf;
+}
+
 }  // namespace
+
+float StoredRenderScale(PrefsStore* prefs) {
+    if (!prefs || !prefs->HasKey(kRenderScaleKey)) return 0;
+    float s = prefs->GetFloat(kRenderScaleKey, -1.0f);
+    if (s == 0 || (s >= SceneRenderer::kMinRenderScale && s <= 1.0f)) return s;
+    Log("window: stored RenderScale is not usable (0 for automatic, or " + Fixed(SceneRenderer::kMinRenderScale, 2) +
+        " to 1); following the frame budget");
+    return 0;
+}
 
 int RunWindowed(World& world, const WindowOptions& options) {
     PrefsStore* prefs = options.rememberWindow ? &world.GetSystem<PrefsStore>() : nullptr;
@@ -92,6 +118,18 @@ int RunWindowed(World& world, const WindowOptions& options) {
     SceneRenderer renderer;
     if (!renderer.Init()) return 1;
     renderer.SetShadows(options.shadows);
+    const float scale = options.renderScale >= 0 ? options.renderScale : StoredRenderScale(prefs);
+    if (options.fixedFrameTime > 0) {
+        // Pictures and benchmarks are reproducible: nothing follows the machine's speed.
+        renderer.SetRenderScale(scale > 0 ? scale : 1.0f);
+    } else {
+        if (scale > 0) renderer.SetRenderScale(scale);
+        int rate = world.time().targetFrameRate > 0 ? world.time().targetFrameRate : 60;
+        renderer.EnableAdaptiveQuality(1000.0f / static_cast<float>(rate), scale == 0);
+    }
+    RenderScene& renderScene = RenderScene::Get(world);
+    std::vector<float> frameTimes;
+    if (options.frameStats) frameTimes.reserve(1 << 16);
 
     if (options.openAudio) world.GetSystem<AudioSystem>().OpenDevice();
     Haptics& haptics = world.GetSystem<Haptics>();
@@ -124,6 +162,7 @@ int RunWindowed(World& world, const WindowOptions& options) {
     int rc = 0;
 
     for (int frame = 0; frames < 0 || frame < frames; ++frame) {
+        const Uint64 frameStart = SDL_GetPerformanceCounter();
         if (!window.PumpEvents(input)) break;
         if (world.quitting()) break;
 
@@ -146,7 +185,16 @@ int RunWindowed(World& world, const WindowOptions& options) {
         if (!window.minimized()) renderer.Render(world, w, h);
         if (!options.screenshotPath.empty() && frames >= 0 && frame == frames - 1)
             if (!renderer.SaveScreenshot(options.screenshotPath, w, h)) rc = 1;
+        // With vsync the swap waits for the display: the frame's work ends when the drawing is done.
+        const bool waitsForDisplay = display.vsync() && options.fixedFrameTime <= 0;
+        if (waitsForDisplay && !window.minimized()) renderer.Finish();
+        Uint64 workEnd = SDL_GetPerformanceCounter();
         window.SwapBuffers();
+        if (!waitsForDisplay) workEnd = SDL_GetPerformanceCounter();
+        const float workMs = static_cast<float>(static_cast<double>(workEnd - frameStart) * 1000.0 / frequency);
+        renderScene.frameInfo().frameMs = workMs;
+        if (!window.minimized()) renderer.ReportFrameTime(workMs);
+        if (options.frameStats) frameTimes.push_back(workMs);
 
         // Pace to the target frame rate (60 when none is set); minimised windows idle slowly.
         if (options.fixedFrameTime > 0) continue;
@@ -158,6 +206,14 @@ int RunWindowed(World& world, const WindowOptions& options) {
         if (nextFrame > t) SDL_Delay(static_cast<Uint32>((nextFrame - t) * 1000.0));
     }
     if (!options.screenshotPath.empty() && frames < 0) Log("window: closed before the screenshot frame");
+    if (options.frameStats) {
+        const size_t n = frameTimes.size();
+        const double median = Percentile(frameTimes, 0.5), p95 = Percentile(frameTimes, 0.95);
+        Log("frame stats: " + std::to_string(n) + " frames, median " + Fixed(median, 2) + " ms, p95 " + Fixed(p95, 2) +
+            " ms (3D at " + Fixed(renderer.renderScale() * 100.0, 0) + " %" +
+            (scale == 0 && options.fixedFrameTime <= 0 ? " automatic" : "") + ", shadow map " +
+            (options.shadows ? std::to_string(renderer.shadowMapSize()) : std::string("off")) + ")");
+    }
 
     Remember(prefs, display, window);
     display.applyFullscreen = {};

@@ -8,6 +8,12 @@
 // gamepad. The window's size and place are kept in the stored settings ("WindowWidth",
 // "WindowHeight", "WindowX", "WindowY"), fullscreen and vsync through DisplaySettings, and
 // steering follows the KeyBindings.
+//
+// The 3D views' resolution: the stored float "RenderScale" (0 or absent: automatic, else a fixed
+// fraction from 0.25 to 1 of the window's), unless the options set it. Automatic lowers it (and
+// first the shadow map's size) while frames take longer than the target frame rate allows, and
+// raises it again when they are quick; the UI is always drawn at the window's full size. Runs
+// on a fixed frame time (pictures, benchmarks) keep full quality unless a scale is given.
 
 #include <functional>
 #include <optional>
@@ -17,6 +23,7 @@
 #include "engine/platform/Input.h"
 
 namespace engine {
+class PrefsStore;
 class World;
 }
 
@@ -40,6 +47,10 @@ struct WindowOptions {
     bool openAudio = true;
     // Shadow mapping costs a few milliseconds a frame on a software renderer.
     bool shadows = true;
+    // The 3D views' resolution: below 0 from the stored "RenderScale", 0 automatic, else fixed.
+    float renderScale = -1;
+    // Logs the median and 95th percentile of the frames' work time when the window closes.
+    bool frameStats = false;
 
     // The window lost focus: the app pauses the game the way the player would.
     std::function<void()> onFocusLost;
@@ -56,5 +67,9 @@ struct WindowOptions {
 // opened or the screenshot could not be written (the reason is logged). The caller still owns
 // the World and calls Quit on it afterwards, which flushes the stored settings.
 int RunWindowed(World& world, const WindowOptions& options);
+
+// The stored "RenderScale" as a window option: 0 (automatic) when absent; an unusable value is
+// logged once and read as automatic.
+float StoredRenderScale(PrefsStore* prefs);
 
 }  // namespace engine::gl

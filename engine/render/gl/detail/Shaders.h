@@ -1,12 +1,16 @@
 #pragma once
-// Private to the GL back end: the scene's shader sources.
+// Private to the GL back end: the scene's shader sources. They carry no #version line: the
+// header of GlUtil's BuildProgram goes first, so the same text builds for GL 3.3 and GLES 3.0.
+//
+// The lit shader is built in variants: each material pays only for the features its shader has
+// (FILL, BALANCE, RIPPLE, UNLIT, DIM) and SHADOWS samples the shadow map.
 
 namespace engine::gl::detail {
 
-// Per-vertex: position, normal, uv, colour. Per-instance: model matrix, colour, the named
-// material values (fill, player, enemy, selected), flags (kind bits, mesh floor, mesh height),
-// the two pole colours.
-inline const char* kLitVertex = R"(#version 330 core
+// Per-vertex: position, normal, uv, colour. Per-instance: model matrix, colour, the feature
+// values (fill, low amount, high amount, dim), flags (unused, mesh floor, mesh height), the low
+// and high balance colours.
+inline const char* kLitVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
@@ -18,58 +22,59 @@ layout(location = 7) in vec4 iModel3;
 layout(location = 8) in vec4 iColor;
 layout(location = 9) in vec4 iParams;
 layout(location = 10) in vec4 iFlags;
-layout(location = 11) in vec4 iPlayerColor;
-layout(location = 12) in vec4 iEnemyColor;
+layout(location = 11) in vec4 iLowColor;
+layout(location = 12) in vec4 iHighColor;
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec4 vColor;
 out vec4 vParams;
-flat out int vKind;
 out float vHeight;
 out vec4 vLight;
-out vec3 vPlayerColor;
-out vec3 vEnemyColor;
+out vec3 vLowColor;
+out vec3 vHighColor;
 void main() {
     mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
     vec4 world = model * vec4(aPos, 1.0);
     vWorld = world.xyz;
-    vNormal = normalize(transpose(inverse(mat3(model))) * aNormal);
+    // The inverse transpose of the model's 3x3 part, as its cofactors: exact for any scale and
+    // much cheaper per vertex than inverse() on a software rasteriser.
+    vec3 c0 = iModel0.xyz, c1 = iModel1.xyz, c2 = iModel2.xyz;
+    vec3 x12 = cross(c1, c2);
+    float side = dot(c0, x12) < 0.0 ? -1.0 : 1.0;
+    vNormal = normalize(mat3(x12, cross(c2, c0), cross(c0, c1)) * aNormal * side);
     vColor = iColor * aColor;
     vParams = iParams;
-    vKind = int(iFlags.x + 0.5);
     vHeight = iFlags.z > 0.0 ? (aPos.y - iFlags.y) / iFlags.z : 0.0;
     vLight = uLightViewProj * world;
-    vPlayerColor = iPlayerColor.rgb;
-    vEnemyColor = iEnemyColor.rgb;
+    vLowColor = iLowColor.rgb;
+    vHighColor = iHighColor.rgb;
     gl_Position = uViewProj * world;
 }
 )";
 
-inline const char* kLitFragment = R"(#version 330 core
+inline const char* kLitFragment = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec4 vColor;
 in vec4 vParams;
-flat in int vKind;
 in float vHeight;
 in vec4 vLight;
-in vec3 vPlayerColor;
-in vec3 vEnemyColor;
+in vec3 vLowColor;
+in vec3 vHighColor;
 uniform vec3 uLightDir;      // the way the light travels
 uniform vec3 uSunColor;
 uniform vec3 uSkyColor;
 uniform vec3 uGroundColor;
 uniform vec3 uCameraPos;
 uniform float uTime;
-uniform int uShadows;
 uniform float uShadowTexel;
-uniform sampler2DShadow uShadowMap;
+uniform highp sampler2DShadow uShadowMap;
 out vec4 fragColor;
 
+#ifdef SHADOWS
 float Shadow(vec3 n) {
-    if (uShadows == 0) return 1.0;
     vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
     float slope = 1.0 - abs(dot(n, uLightDir));
@@ -80,66 +85,72 @@ float Shadow(vec3 n) {
               texture(uShadowMap, vec3(p.xy + vec2(-o.x, o.y), p.z)) + texture(uShadowMap, vec3(p.xy + vec2(o.x, o.y), p.z));
     return s * 0.25;
 }
+#endif
 
 void main() {
     vec4 base = vColor;
     vec3 n = normalize(vNormal);
-    if ((vKind & 1) != 0 && vHeight > vParams.x + 0.0005) {
-        // Lost castle health: drained to a dark stone grey.
+#ifdef FILL
+    if (vHeight > vParams.x + 0.0005) {
+        // Above the fill level: drained to a dark stone grey.
         float grey = dot(base.rgb, vec3(0.299, 0.587, 0.114));
         base.rgb = mix(vec3(grey), base.rgb, 0.15) * 0.45;
     }
-    if ((vKind & 2) != 0) {
-        if (vHeight < vParams.y) base.rgb = vPlayerColor;
-        else if (vHeight > vParams.z) base.rgb = vEnemyColor;
-    }
-    if ((vKind & 4) != 0) {
-        // Water: two travelling ripples bend the normal and move a sparkle over the surface.
-        vec2 q = vWorld.xz;
-        float w1 = sin(q.x * 0.9 + uTime * 1.3) * cos(q.y * 0.7 - uTime * 0.9);
-        float w2 = sin((q.x - q.y) * 1.9 - uTime * 1.7);
-        n = normalize(n + vec3(w1 * 0.05 + w2 * 0.025, 0.0, w2 * 0.05 - w1 * 0.02));
-        vec3 v = normalize(uCameraPos - vWorld);
-        float spec = pow(max(dot(reflect(uLightDir, n), v), 0.0), 24.0);
-        base.rgb = base.rgb * (0.94 + 0.06 * w1 + 0.03 * w2) + vec3(spec * 0.35);
-    }
-    vec3 lit;
-    if ((vKind & 8) != 0) {
-        lit = base.rgb;
-    } else {
-        float ndl = dot(n, -uLightDir);
-        float diffuse = max(ndl, 0.0);
-        float wrap = clamp(ndl * 0.5 + 0.5, 0.0, 1.0);  // soft terminator
-        vec3 ambient = mix(uGroundColor, uSkyColor, n.y * 0.5 + 0.5);
-        float shadow = Shadow(n);
-        lit = base.rgb * (ambient * (0.75 + 0.25 * wrap) + uSunColor * diffuse * shadow);
-    }
-    if ((vKind & 16) != 0) lit *= mix(0.35, 1.0, clamp(vParams.w, 0.0, 1.0));
+#endif
+#ifdef BALANCE
+    if (vHeight < vParams.y) base.rgb = vLowColor;
+    else if (vHeight > vParams.z) base.rgb = vHighColor;
+#endif
+#ifdef RIPPLE
+    // Two travelling ripples bend the normal and move a sparkle over the surface.
+    vec2 q = vWorld.xz;
+    float w1 = sin(q.x * 0.9 + uTime * 1.3) * cos(q.y * 0.7 - uTime * 0.9);
+    float w2 = sin((q.x - q.y) * 1.9 - uTime * 1.7);
+    n = normalize(n + vec3(w1 * 0.05 + w2 * 0.025, 0.0, w2 * 0.05 - w1 * 0.02));
+    vec3 v = normalize(uCameraPos - vWorld);
+    float spec = pow(max(dot(reflect(uLightDir, n), v), 0.0), 24.0);
+    base.rgb = base.rgb * (0.94 + 0.06 * w1 + 0.03 * w2) + vec3(spec * 0.35);
+#endif
+#ifdef UNLIT
+    vec3 lit = base.rgb;
+#else
+    float ndl = dot(n, -uLightDir);
+    float diffuse = max(ndl, 0.0);
+    float wrap = clamp(ndl * 0.5 + 0.5, 0.0, 1.0);  // soft terminator
+    vec3 ambient = mix(uGroundColor, uSkyColor, n.y * 0.5 + 0.5);
+#ifdef SHADOWS
+    float shadow = Shadow(n);
+#else
+    float shadow = 1.0;
+#endif
+    vec3 lit = base.rgb * (ambient * (0.75 + 0.25 * wrap) + uSunColor * diffuse * shadow);
+#endif
+#ifdef DIM
+    lit *= mix(0.35, 1.0, clamp(vParams.w, 0.0, 1.0));
+#endif
     fragColor = vec4(lit, base.a);
 }
 )";
 
-inline const char* kShadowVertex = R"(#version 330 core
+inline const char* kShadowVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 4) in vec4 iModel0;
 layout(location = 5) in vec4 iModel1;
 layout(location = 6) in vec4 iModel2;
 layout(location = 7) in vec4 iModel3;
-layout(location = 10) in vec4 iFlags;
 uniform mat4 uLightViewProj;
 void main() {
-    if ((int(iFlags.x + 0.5) & 32) != 0) { gl_Position = vec4(2.0, 2.0, 2.0, 1.0); return; }
     gl_Position = uLightViewProj * (mat4(iModel0, iModel1, iModel2, iModel3) * vec4(aPos, 1.0));
 }
 )";
 
-inline const char* kShadowFragment = R"(#version 330 core
+inline const char* kShadowFragment = R"(
 void main() {}
 )";
 
 // See-through silhouettes: flagged instances again, only where something nearer hides them
 // (the depth test is inverted), as a flat wash of their colour with a brighter rim.
-inline const char* kSilhouetteVertex = R"(#version 330 core
+inline const char* kSilhouetteVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 4) in vec4 iModel0;
@@ -161,7 +172,7 @@ void main() {
 }
 )";
 
-inline const char* kSilhouetteFragment = R"(#version 330 core
+inline const char* kSilhouetteFragment = R"(
 in vec3 vColor;
 in float vRim;
 out vec4 fragColor;
@@ -172,16 +183,16 @@ void main() {
 )";
 
 // A full-screen triangle with a vertical gradient.
-inline const char* kBackgroundVertex = R"(#version 330 core
+inline const char* kBackgroundVertex = R"(
 out float vT;
 void main() {
-    vec2 p = vec2((gl_VertexID & 1) * 4.0 - 1.0, (gl_VertexID & 2) * 2.0 - 1.0);
+    vec2 p = vec2(float(gl_VertexID & 1) * 4.0 - 1.0, float(gl_VertexID & 2) * 2.0 - 1.0);
     vT = p.y * 0.5 + 0.5;
     gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
-inline const char* kBackgroundFragment = R"(#version 330 core
+inline const char* kBackgroundFragment = R"(
 in float vT;
 uniform vec3 uTop;
 uniform vec3 uBottom;
@@ -190,7 +201,7 @@ void main() { fragColor = vec4(mix(uBottom, uTop, clamp(vT, 0.0, 1.0)), 1.0); }
 )";
 
 // Camera-facing soft discs, one instance per particle.
-inline const char* kParticleVertex = R"(#version 330 core
+inline const char* kParticleVertex = R"(
 layout(location = 0) in vec4 iPosSize;
 layout(location = 1) in vec4 iColor;
 uniform mat4 uViewProj;
@@ -199,14 +210,14 @@ uniform vec3 uUp;
 out vec2 vCorner;
 out vec4 vColor;
 void main() {
-    vCorner = vec2(gl_VertexID & 1, (gl_VertexID >> 1) & 1) * 2.0 - 1.0;
+    vCorner = vec2(float(gl_VertexID & 1), float((gl_VertexID >> 1) & 1)) * 2.0 - 1.0;
     vColor = iColor;
     vec3 p = iPosSize.xyz + (uRight * vCorner.x + uUp * vCorner.y) * (iPosSize.w * 0.5);
     gl_Position = uViewProj * vec4(p, 1.0);
 }
 )";
 
-inline const char* kParticleFragment = R"(#version 330 core
+inline const char* kParticleFragment = R"(
 in vec2 vCorner;
 in vec4 vColor;
 out vec4 fragColor;
@@ -219,20 +230,20 @@ void main() {
 )";
 
 // A textured quad in the object's XY plane (sprite renderers).
-inline const char* kSpriteVertex = R"(#version 330 core
+inline const char* kSpriteVertex = R"(
 uniform mat4 uViewProj;
 uniform mat4 uModel;
 uniform vec4 uRect;  // x0, y0, x1, y1 in object units
 uniform vec4 uUv;    // u0, v0, u1, v1
 out vec2 vUv;
 void main() {
-    vec2 c = vec2(gl_VertexID & 1, (gl_VertexID >> 1) & 1);
+    vec2 c = vec2(float(gl_VertexID & 1), float((gl_VertexID >> 1) & 1));
     vUv = mix(uUv.xy, uUv.zw, c);
     gl_Position = uViewProj * (uModel * vec4(mix(uRect.xy, uRect.zw, c), 0.0, 1.0));
 }
 )";
 
-inline const char* kSpriteFragment = R"(#version 330 core
+inline const char* kSpriteFragment = R"(
 in vec2 vUv;
 uniform sampler2D uTexture;
 uniform vec4 uColor;

@@ -13,7 +13,7 @@ namespace {
 
 constexpr float kSolid = 0, kGlyph = 1, kTextured = 2;
 
-const char* kUiVertex = R"(#version 330 core
+const char* kUiVertex = R"(
 layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
@@ -30,7 +30,7 @@ void main() {
 }
 )";
 
-const char* kUiFragment = R"(#version 330 core
+const char* kUiFragment = R"(
 in vec2 vUv;
 in vec4 vColor;
 flat in int vMode;
@@ -239,6 +239,15 @@ void UiDrawer::AddImage(const UiDrawItem& item, const Image& image, TextureCache
     }
 
     if (iris) {
+        // Wide open, the hole holds the whole screen: nothing to cover, and a screen-sized blended
+        // quad costs a software renderer as much as the 3D view.
+        Vector2 centre = (XY(c[0]) + XY(c[2])) * 0.5f;
+        float radius = 0.5f * std::min((XY(c[3]) - XY(c[0])).magnitude(), (XY(c[1]) - XY(c[0])).magnitude());
+        float far = 0;
+        for (Vector2 corner : {Vector2{0, 0}, Vector2{static_cast<float>(screenW_), 0}, Vector2{0, static_cast<float>(screenH_)},
+                               Vector2{static_cast<float>(screenW_), static_cast<float>(screenH_)}})
+            far = std::max(far, (corner - centre).magnitude());
+        if (far < radius * 0.97f) return;  // the texture's soft edge starts just inside the rim
         // The hole shows the game; everything outside it is covered to the screen edges.
         Frame screen{{0, 0}, {static_cast<float>(screenW_), 0}, {0, static_cast<float>(screenH_)}};
         float x0 = std::min({c[0].x, c[1].x, c[2].x, c[3].x}) / screenW_, x1 = std::max({c[0].x, c[1].x, c[2].x, c[3].x}) / screenW_;
