@@ -1,12 +1,16 @@
 // Frame time of a large arena in the real window back end (offscreen on Mesa's software renderer
 // when there is no display): about 400 lit boxes, 8 characters, water, particles and a HUD at
-// 1280x720, split into simulation and drawing, with draw calls per frame.
-// BRICK_BENCH_SHOT=FILE writes a picture of the last frame.
+// 1280x720, split into simulation and drawing, with draw calls per frame; and the largest shipped
+// level with the autopilot playing, timed as wall time per whole frame (simulation, drawing
+// finished, buffer swap), with shadows and without, which prints the goal lines.
+// BRICK_BENCH_SHOT=FILE writes a picture of the last frame; BRICK_BENCH_NO_SHADOWS,
+// BRICK_BENCH_SMALL_SHADOWS and BRICK_BENCH_RENDER_SCALE=S change the synthetic runs.
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +18,8 @@
 #include <memory>
 #include <vector>
 
+#include "app/Headless.h"
+#include "app/Options.h"
 #include "app/Registration.h"
 #include "characters/CharacterFigure.h"
 #include "engine/anim/ParticleSystem.h"
@@ -269,6 +275,85 @@ void BM_LargestShippedLevelFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_LargestShippedLevelFrame)->Unit(benchmark::kMillisecond)->Iterations(300);
 
+struct PlayedFrames {
+    double median = 0, p95 = 0;
+    bool measured = false;
+};
+PlayedFrames gPlayed[2];  // shadows off, on
+
+// The largest shipped level with the autopilot in the player's seat: each iteration is one whole
+// frame as the window plays it (scripted input, simulation, drawing finished, swap), in wall time.
+void BM_LargestLevelAutopilotFrame(benchmark::State& state) {
+    const bool shadows = state.range(0) != 0;
+    sdl::Window window;
+    gl::SceneRenderer renderer;
+    if (!OpenRenderer(state, window, renderer)) return;
+    renderer.SetShadows(shadows);
+    std::string profile = (std::filesystem::temp_directory_path() / "render-bench-XXXXXX").string();
+    if (!mkdtemp(profile.data())) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    Profile::SetFolder(profile);
+    app::RegisterAllTypes();
+    std::vector<double> frames;
+    {
+        World world;
+        world.random().InitState(1);
+        Prefs::SetInt("Level", 7);
+        SceneManager::Get().LoadSceneNow("ManagerScene");
+        app::Options options;
+        options.levels = 1;
+        app::HeadlessSession session(world, options);
+        for (int f = 0; f < 60 * 20 && !(world.FindScene("Level08") && !world.FindScene("LevelLoaderScene")); ++f)
+            session.Step();
+        // Into the play: the first touch, pools filled, the first plans made.
+        for (int f = 0; f < 120; ++f) {
+            session.Step();
+            renderer.Render(world, kW, kH);
+            renderer.Finish();
+            window.SwapBuffers();
+        }
+        for (auto _ : state) {
+            auto t0 = std::chrono::steady_clock::now();
+            session.Step();
+            renderer.Render(world, kW, kH);
+            renderer.Finish();
+            window.SwapBuffers();
+            double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            state.SetIterationTime(s);
+            frames.push_back(s * 1000.0);
+        }
+        if (const char* shot = std::getenv("BRICK_BENCH_SHOT")) renderer.SaveScreenshot(shot, kW, kH);
+        state.counters["static_shadow_redraws"] = renderer.staticShadowRedraws();
+        state.counters["mesh_instances"] = renderer.stats().meshInstances;
+        world.Quit();
+    }
+    Profile::ClearFolder();
+    std::error_code ec;
+    std::filesystem::remove_all(profile, ec);
+    PlayedFrames& out = gPlayed[shadows ? 1 : 0];
+    out.median = Percentile(frames, 0.5);
+    out.p95 = Percentile(frames, 0.95);
+    out.measured = true;
+    state.counters["frame_median_ms"] = out.median;
+    state.counters["frame_p95_ms"] = out.p95;
+    state.SetLabel(shadows ? "shadows on" : "shadows off");
+}
+BENCHMARK(BM_LargestLevelAutopilotFrame)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (gPlayed[1].measured) {
+        std::printf("goal: window frame median ms, Level08 1280x720 shadows on %.2f vs 8\n", gPlayed[1].median);
+        std::printf("goal: window frame p95 ms, Level08 1280x720 shadows on %.2f vs 12\n", gPlayed[1].p95);
+    }
+    if (gPlayed[0].measured)
+        std::printf("goal: window frame median ms, Level08 1280x720 shadows off %.2f vs 6\n", gPlayed[0].median);
+    return 0;
+}
