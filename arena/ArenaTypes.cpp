@@ -3,6 +3,7 @@
 #include "arena/AreaControl.h"
 #include "arena/ArenaEnums.h"
 #include "arena/BackpackController.h"
+#include "arena/StackSway.h"
 #include "arena/BrickPlacer.h"
 #include "arena/BridgeControl.h"
 #include "arena/ButtonController.h"
@@ -47,6 +48,7 @@ void RegisterArenaTypes() {
     engine::RegisterType<CollectableController>("CollectableController");
     engine::RegisterType<ColorChanger>("ColorChanger");
     engine::RegisterType<BackpackController>("BackpackController");
+    engine::RegisterType<StackSway>("StackSway");
     engine::RegisterType<BridgeControl>("BridgeControl");
     engine::RegisterType<BrickPlacer>("BrickPlacer");
     engine::RegisterType<DirectionControl>("DirectionControl");

@@ -67,6 +67,7 @@ void CharacterFigure::Reflect(engine::FieldVisitor& v) {
     v.Field("ringMaterial", ringMaterial);
     v.Field("ringRadius", ringRadius);
     v.Field("silhouette", silhouette);
+    v.Field("scale", scale);
 }
 
 void CharacterFigure::Awake() {
@@ -135,14 +136,14 @@ CharacterFigure::Joints CharacterFigure::JointsOf(Pose p, float phase) const {
             break;
         case CarryIdle:  // arms forward round the stack, leaning back a little against the load
             j.armLPitch = j.armRPitch = -62.0f + 2.0f * s;
-            j.armLRoll = -8.0f, j.armRRoll = 8.0f;
+            j.armLRoll = 8.0f, j.armRRoll = -8.0f;
             j.lean = -4.0f;
             j.bob = 0.01f * s;
             break;
         case CarryRun:
             j.legL = 32.0f * s, j.legR = -32.0f * s;
             j.armLPitch = j.armRPitch = -62.0f + 4.0f * s;
-            j.armLRoll = -8.0f, j.armRRoll = 8.0f;
+            j.armLRoll = 8.0f, j.armRRoll = -8.0f;
             j.lean = 4.0f;
             j.bob = 0.05f * std::fabs(s);
             break;
@@ -197,7 +198,7 @@ CharacterFigure::Joints CharacterFigure::Blended() const {
 Matrix4x4 CharacterFigure::TorsoMatrix(const Joints& j) const {
     // Falling on its back turns the whole figure about its heels and lifts it by the body's depth.
     float tilt = j.tilt * 0.017453293f;
-    Matrix4x4 root = transform().localToWorldMatrix() *
+    Matrix4x4 root = transform().localToWorldMatrix() * Matrix4x4::TRS(Vector3::zero(), Quaternion::identity(), Vector3::one() * scale) *
                      TRS({0, j.bob - j.sink + 0.17f * std::sin(tilt), 0}, {-j.tilt, 0, 0}, Vector3::one());
     return root * TRS({0, kHip, 0}, {j.lean, 0, 0}, Vector3::one());
 }
@@ -235,7 +236,7 @@ void CharacterFigure::BuildParts(std::vector<engine::RenderInstance>& out) const
 
     Joints j = Blended();
     float tilt = j.tilt * 0.017453293f;
-    Matrix4x4 root = transform().localToWorldMatrix() *
+    Matrix4x4 root = transform().localToWorldMatrix() * Matrix4x4::TRS(Vector3::zero(), Quaternion::identity(), Vector3::one() * scale) *
                      TRS({0, j.bob - j.sink + 0.17f * std::sin(tilt), 0}, {-j.tilt, 0, 0}, Vector3::one());
     for (int side = 0; side < 2; ++side) {
         float x = side == 0 ? -kLegHalfGap : kLegHalfGap;

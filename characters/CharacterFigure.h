@@ -40,6 +40,7 @@ public:
     engine::Ref<engine::Material> ringMaterial;  // none: no ring on the ground
     float ringRadius = 0.62f;
     bool silhouette = false;  // shown through what stands in front of it
+    float scale = 1.0f;       // size of the figure (the body's colliders are not changed by it)
 
     void Reflect(engine::FieldVisitor& v) override;
     void SubmitInstances(std::vector<engine::RenderInstance>& out) override;

@@ -3,6 +3,7 @@
 
 #include "CharacterFixture.h"
 #include "arena/BackpackController.h"
+#include "arena/StackSway.h"
 #include "characters/CharacterFigure.h"
 #include "characters/RespawnController.h"
 #include "engine/render/Mesh.h"
@@ -97,8 +98,8 @@ TEST_F(CharacterFigureTest, KnockedDownFigureLiesInOnePiece) {
     for (const auto& part : lying) {
         if (part.mesh == nullptr || part.material == figure->ringMaterial.get()) continue;
         Vector3 c = Centre(part);
-        EXPECT_LT(c.y - feet.y, 0.55f);
-        EXPECT_LT((Vector3(c.x, 0, c.z) - Vector3(feet.x, 0, feet.z)).magnitude(), 1.9f);
+        EXPECT_LT(c.y - feet.y, 0.5f * figure->scale);
+        EXPECT_LT((Vector3(c.x, 0, c.z) - Vector3(feet.x, 0, feet.z)).magnitude(), 1.8f * figure->scale);
     }
     // The head is as far from the feet as it was standing: the body turned, it did not come apart.
     float standingSpan = (Centre(before[0]) - Centre(before[7])).magnitude();
@@ -113,10 +114,10 @@ TEST_F(CharacterFigureTest, SwimsWhileWaitingToRespawn) {
     player->respawnController->DownToWater();
     EXPECT_EQ(figure->TargetPose(), CharacterFigure::Swim);
     Blend(0.8f);
-    // Only the head is above the water line the figure sinks to.
+    // Sunk to the shoulders: the top of the figure is far below its standing height.
     float top = -1e9f;
     for (const auto& part : Parts()) top = std::max(top, Centre(part).y);
-    EXPECT_LT(top - figure->transform().position().y, 1.1f);
+    EXPECT_LT(top - figure->transform().position().y, 1.0f * figure->scale) << "standing, the top is at 1.8";
     Seconds(2.1f);
     EXPECT_NE(figure->TargetPose(), CharacterFigure::Swim);
 }
@@ -135,6 +136,62 @@ TEST_F(CharacterFigureTest, OnlyThePlayersFigureIsSilhouettedAndRinged) {
     enemy->GetComponentInChildren<CharacterFigure>()->BuildParts(theirs);
     EXPECT_EQ(flagged(theirs), 0);
     EXPECT_EQ(theirs.size() + 1, parts.size()) << "the same body and hat, no ring";
+}
+
+
+TEST_F(CharacterFigureTest, TheStackShowsEveryCarriedBrickAtItsPlace) {
+    auto* sway = player->sceneObject().GetComponent<StackSway>();
+    ASSERT_NE(sway, nullptr);
+    BackpackController* pack = player->backPack.get();
+    for (int i = 0; i < 30; ++i) pack->AddBricks();
+    Seconds(0.6f);                                  // every flight has landed
+    ASSERT_EQ(pack->NumberOfBrick(), 30);
+    EXPECT_EQ(sway->settledCount(), 30);
+    for (int i = 0; i < 30; ++i) {
+        SCOPED_TRACE(i);
+        engine::Transform& t = pack->collectedObjects[static_cast<size_t>(i)]->transform();
+        // Standing still: exactly on the stack line, one slab per brick with a gap above it.
+        EXPECT_NEAR((t.localPosition() - sway->RestOf(i)).magnitude(), 0.0f, 1e-3f);
+        EXPECT_NEAR(t.localPosition().y - pack->CollectablePos->localPosition().y, 0.2f * (i + 1), 1e-3f);
+        ASSERT_GT(t.childCount(), 0);
+        EXPECT_LT(t.GetChild(0)->localScale().y, 0.2f) << "thinner than the step, so each brick shows";
+    }
+
+    // Running forward, the stack lags: the top leans back further than the bottom.
+    Events::LevelStart();
+    Stick(0, 1);
+    Seconds(0.4f);
+    Vector3 bottom = pack->collectedObjects.front()->transform().localPosition() - sway->RestOf(0);
+    Vector3 top = pack->collectedObjects.back()->transform().localPosition() - sway->RestOf(29);
+    EXPECT_LT(top.z, -0.05f);
+    EXPECT_GT(std::fabs(top.z), std::fabs(bottom.z) * 5.0f);
+    EXPECT_LE(top.magnitude(), sway->maxSway + 1e-3f);
+    Stick(0, 0);
+    Seconds(1.5f);
+    top = pack->collectedObjects.back()->transform().localPosition() - sway->RestOf(29);
+    EXPECT_LT(top.magnitude(), 0.01f) << "and settles upright once the character stops";
+
+    // Dropped bricks are bricks again: their block gets its authored size back.
+    const float authored = pool->GetGameObjectById(Tandrix::Managers::PoolID::Collectable, Vector3::zero(),
+                                                   engine::Quaternion::identity())
+                               ->transform().GetChild(0)->localScale().y;
+    engine::Transform* block = pack->collectedObjects.front()->transform().GetChild(0);
+    pack->DropCollectables();
+    Frames(1);
+    EXPECT_FLOAT_EQ(block->localScale().y, authored);
+}
+
+TEST_F(CharacterFigureTest, ALandingBrickPops) {
+    auto* sway = player->sceneObject().GetComponent<StackSway>();
+    BackpackController* pack = player->backPack.get();
+    pack->AddBricks();
+    float biggest = 0;
+    for (int f = 0; f < 40; ++f) {
+        Frames(1);
+        biggest = std::max(biggest, pack->collectedObjects.back()->transform().GetChild(0)->localScale().x);
+    }
+    EXPECT_GT(biggest, sway->slabScale.x * 1.2f);
+    EXPECT_NEAR(pack->collectedObjects.back()->transform().GetChild(0)->localScale().x, sway->slabScale.x, 1e-4f);
 }
 
 }  // namespace
