@@ -122,7 +122,10 @@ int Autopilot::Bricks() const {
 
 void Autopilot::Write(Vector2 axes) {
     input_ = axes;
-    if (engine::FloatingJoystick* j = joystick_.get()) j->SetExternalInput(axes);
+    if (engine::FloatingJoystick* j = joystick_.get()) {
+        j->SetExternalInput(axes);
+        ++writes_;
+    }
 }
 
 // ---- the level, gathered once ---------------------------------------------------------------

@@ -79,6 +79,8 @@ public:
     int replans() const { return replans_; }
     // The axes written last (x: world right, y: world forward).
     engine::Vector2 lastInput() const { return input_; }
+    // How many times the stick was set (a recording notes the frames that set it).
+    int64_t writes() const { return writes_; }
     // The bridge the current plan crosses next, or nullptr.
     const BridgeControl* plannedBridge() const;
 
@@ -175,6 +177,7 @@ private:
     engine::Vector3 lastSpot_;
 
     int replans_ = 0;
+    int64_t writes_ = 0;
     engine::Vector2 input_;
 };
 

@@ -5,7 +5,12 @@
 #include <filesystem>
 #include <memory>
 
+#include <fstream>
+#include <functional>
+#include <optional>
+
 #include "app/DebugHud.h"
+#include "app/Replay.h"
 #include "app/Headless.h"
 #include "app/MenuPad.h"
 #include "app/Registration.h"
@@ -17,6 +22,7 @@
 #include "engine/platform/Prefs.h"
 #include "engine/platform/Profile.h"
 #include "engine/render/gl/WindowedGame.h"
+#include "engine/ui/FloatingJoystick.h"
 #include "framework/events/EventArgs.h"
 #include "framework/events/EventRunner.h"
 #include "arena/IngameManager.h"
@@ -65,7 +71,82 @@ int SettingsOutcome(engine::World& world, int rc) {
     return rc == kExitOk ? kExitNotSaved : rc;
 }
 
-int RunWindow(engine::World& world, const Options& options) {
+// Steering with the keys or a stick starts and ends a "hold" like a finger does, so a player
+// without a touch screen can start the level by just moving.
+std::function<void(engine::Vector2)> HoldSteering(engine::World& world) {
+    auto holding = std::make_shared<bool>(false);
+    auto hold = std::make_shared<Tandrix::Managers::Events::Vector3Args>();
+    return [holding, hold, pad = &world.GetSystem<MenuPad>()](engine::Vector2 v) {
+        using Tandrix::Managers::Events::EventRunner;
+        // The D-pad and stick move through an open menu; they do not start the level behind it.
+        bool now = v.sqrMagnitude() > 0.0f && !pad->OpenMenu();
+        if (now == *holding) return;
+        *holding = now;
+        hold->FromVector({v.x, v.y, 0});
+        if (now)
+            EventRunner::HoldStart(hold.get());
+        else
+            EventRunner::HoldFinish(hold.get());
+    };
+}
+
+// The folder a replay plays on, with the recorded stored settings in it; removed afterwards.
+struct ReplayProfile {
+    std::string folder;
+    ~ReplayProfile() {
+        std::error_code ec;
+        if (!folder.empty()) std::filesystem::remove_all(folder, ec);
+    }
+    bool Make(const std::string& prefsText, std::string& error) {
+        std::string pattern = (std::filesystem::temp_directory_path() / "brick-replay-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) {
+            error = "cannot make a profile folder for the replay";
+            return false;
+        }
+        folder = pattern;
+        std::ofstream out(folder + "/prefs.json", std::ios::binary);
+        out << prefsText;
+        if (!out.flush()) {
+            error = "cannot write the replay's stored settings to " + folder;
+            return false;
+        }
+        return true;
+    }
+};
+
+// Headless playback: the recorded frames, one after the other, as fast as they go.
+int PlayReplay(engine::World& world, const Options& options, const ReplayPlayer& replay) {
+    std::unique_ptr<HeadlessSession> pilot;
+    if (replay.autopilot()) pilot = std::make_unique<HeadlessSession>(world, options);
+    ReplayPlayer::Handlers handlers;
+    handlers.keyDown = OnWindowKeyDown;
+    handlers.focusLost = OnWindowFocusLost;
+    // What the window does with its steering axes: every joystick, then the hold events.
+    auto hold = HoldSteering(world);
+    auto last = std::make_shared<engine::Vector2>();
+    handlers.steer = [hold, last, &world](engine::Vector2 v) {
+        if (v == *last && v == engine::Vector2{}) return;
+        for (engine::FloatingJoystick* j : world.FindObjectsOfType<engine::FloatingJoystick>()) j->SetExternalInput(v);
+        hold(v);
+        *last = v;
+    };
+    std::string message;
+    for (size_t i = 0; i < replay.frameCount(); ++i) {
+        if (pilot) pilot->UpdateAutopilot();
+        replay.Feed(world, i, handlers);
+        world.Step(replay.frame(i).dt);
+        if (!replay.Check(world, i, message)) {
+            std::fprintf(stderr, "brick-isles: %s\n", message.c_str());
+            world.Quit();
+            return kExitReplayDiffers;
+        }
+    }
+    std::printf("replay: %zu frames played as recorded\n", replay.frameCount());
+    world.Quit();
+    return kExitOk;
+}
+
+int RunWindow(engine::World& world, const Options& options, ReplayRecorder* recorder, const ReplayPlayer* replay) {
     engine::gl::WindowOptions wo;
     wo.frames = options.frames;
     wo.screenshotPath = options.screenshot;
@@ -79,30 +160,63 @@ int RunWindow(engine::World& world, const Options& options) {
     wo.requestedFullscreen = options.fullscreen;
     wo.onFocusLost = OnWindowFocusLost;
     wo.onKeyDown = OnWindowKeyDown;
-    // Steering with the keys or a stick starts and ends a "hold" like a finger does, so a player
-    // without a touch screen can start the level by just moving.
-    auto holding = std::make_shared<bool>(false);
-    auto hold = std::make_shared<Tandrix::Managers::Events::Vector3Args>();
-    wo.onSteer = [holding, hold, pad = &world.GetSystem<MenuPad>()](engine::Vector2 v) {
-        using Tandrix::Managers::Events::EventRunner;
-        // The D-pad and stick move through an open menu; they do not start the level behind it.
-        bool now = v.sqrMagnitude() > 0.0f && !pad->OpenMenu();
-        if (now == *holding) return;
-        *holding = now;
-        hold->FromVector({v.x, v.y, 0});
-        if (now)
-            EventRunner::HoldStart(hold.get());
-        else
-            EventRunner::HoldFinish(hold.get());
-    };
+    wo.onSteer = HoldSteering(world);
     // With --autopilot the headless player takes the seat in the window too.
     std::unique_ptr<HeadlessSession> pilot;
-    if (options.autopilot) {
+    if (replay ? replay->autopilot() : options.autopilot) {
         pilot = std::make_unique<HeadlessSession>(world, options);
         wo.beforeStep = [p = pilot.get()] { p->BeforeFrame(); };
     }
+    if (recorder) {
+        wo.filterFrameTime = [recorder](float dt) {
+            recorder->NoteFrameTime(dt);
+            return dt;
+        };
+        wo.filterSteering = [recorder](engine::Vector2 v) {
+            recorder->NoteSteering(v);
+            return v;
+        };
+        wo.onFocusLost = [recorder] {
+            recorder->NoteFocusLost();
+            OnWindowFocusLost();
+        };
+        wo.beforeStep = [recorder, p = pilot.get()] {
+            if (!p) return;
+            const int64_t writes = p->autopilot().writes();
+            p->BeforeFrame();
+            if (p->autopilot().writes() != writes) recorder->NoteStick(p->autopilot().lastInput());
+        };
+        wo.afterStep = [recorder] {
+            recorder->EndFrame();
+            return true;
+        };
+    }
+    // A replay in the window: its frames at their recorded times, the devices left out.
+    size_t next = 0;
+    std::string differs;
+    if (replay) {
+        wo.deviceInput = false;
+        wo.frames = static_cast<int>(replay->frameCount());
+        wo.filterFrameTime = [replay, &next](float) { return replay->frame(next).dt; };
+        wo.filterSteering = [replay, &next](engine::Vector2) {
+            return replay->frame(next).steer.value_or(engine::Vector2{});
+        };
+        ReplayPlayer::Handlers handlers;
+        handlers.keyDown = OnWindowKeyDown;
+        handlers.focusLost = OnWindowFocusLost;  // the window steers itself from filterSteering
+        wo.beforeStep = [replay, &next, &world, handlers, p = pilot.get()] {
+            if (p) p->UpdateAutopilot();
+            replay->Feed(world, next, handlers);
+        };
+        wo.afterStep = [replay, &next, &world, &differs] { return replay->Check(world, next++, differs); };
+    }
     int rc = engine::gl::RunWindowed(world, wo);
     world.Quit();
+    if (!differs.empty()) {
+        std::fprintf(stderr, "brick-isles: %s\n", differs.c_str());
+        return kExitReplayDiffers;
+    }
+    if (replay && rc == kExitOk) std::printf("replay: %zu frames played as recorded\n", next);
     return SettingsOutcome(world, rc);
 }
 
@@ -151,6 +265,19 @@ engine::Content::RootFound FindContent(const Options& options) {
 
 int RunGame(const Options& options) {
     if (!options.profile.empty()) engine::Profile::SetFolder(options.profile);
+    // A replay starts where its recording started: its seed and its stored settings, on a
+    // profile of its own so that the player's progress is neither used nor touched.
+    std::optional<ReplayPlayer> replay;
+    ReplayProfile replayProfile;
+    if (!options.replay.empty()) {
+        std::string error;
+        replay = ReplayPlayer::Load(options.replay, error);
+        if (!replay || !replayProfile.Make(replay->prefsText(), error)) {
+            std::fprintf(stderr, "brick-isles: %s\n", error.c_str());
+            return kExitUsage;
+        }
+        engine::Profile::SetFolder(replayProfile.folder);
+    }
     engine::Content::RootFound content = FindContent(options);
     if (options.paths) {
         // Players ask where their saves are; scripts read these two lines.
@@ -167,8 +294,8 @@ int RunGame(const Options& options) {
     RegisterAllTypes();
 
     engine::World world;
-    world.random().InitState(options.seed);
-    if (options.startLevel > 0) {
+    world.random().InitState(replay ? replay->seed() : options.seed);
+    if (options.startLevel > 0 && !replay) {
         // Progress as if the earlier levels were won in the first pass through the list.
         engine::Prefs::SetInt("Level", options.startLevel - 1);
         engine::Prefs::DeleteKey("LevelList");
@@ -177,6 +304,16 @@ int RunGame(const Options& options) {
     // A picture is drawn by the window renderer even without a display (offscreen EGL context).
     bool window = !options.screenshot.empty() || (!options.headless && HasDisplay());
     if (window && !HasDisplay()) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+
+    std::unique_ptr<ReplayRecorder> recorder;
+    if (!options.record.empty()) {
+        // Headless, the autopilot always has the seat.
+        recorder = std::make_unique<ReplayRecorder>(world, options.seed, options.autopilot || !window, options.record);
+        if (!recorder->error().empty()) {
+            std::fprintf(stderr, "brick-isles: %s\n", recorder->error().c_str());
+            return kExitUsage;
+        }
+    }
 
     try {
         // The manager scene boots everything else: the root manager waits for the SDK, starts
@@ -188,9 +325,11 @@ int RunGame(const Options& options) {
     }
 
     DebugHud::Create(options.debugOverlay);
-    if (window) return RunWindow(world, options);
+    if (window) return RunWindow(world, options, recorder.get(), replay ? &*replay : nullptr);
+    if (replay) return PlayReplay(world, options, *replay);
 
     HeadlessSession session(world, options);
+    session.SetRecorder(recorder.get());
     int rc = session.Run();
     world.Quit();
     engine::Log("brick-isles: ran " + std::to_string(session.framesRun()) + " frames, " +

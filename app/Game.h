@@ -14,6 +14,7 @@ enum ExitCode : int {
     kExitUsage = 2,
     kExitNotSaved = 3,      // played on, but the stored settings could not be written
     kExitIncomplete = 4,    // headless: fewer levels were played than asked for
+    kExitReplayDiffers = 5, // --replay: a frame played differently from the recording
 };
 
 // Where this run's content is: --content, BRICK_ISLES_CONTENT, beside the executable, then (in a

@@ -182,8 +182,14 @@ void HeadlessSession::BeforeFrame() {
 }
 
 void HeadlessSession::Step() {
+    const int64_t writes = autopilot_.writes();
     BeforeFrame();
+    if (recorder_) {
+        recorder_->NoteFrameTime(kFrame);
+        if (autopilot_.writes() != writes) recorder_->NoteStick(autopilot_.lastInput());
+    }
     world_.Step(kFrame);
+    if (recorder_) recorder_->EndFrame();
     ++frames_;
 }
 

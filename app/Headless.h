@@ -11,6 +11,7 @@
 
 #include "app/Autopilot.h"
 #include "app/Options.h"
+#include "app/Replay.h"
 #include "engine/core/World.h"
 
 namespace app {
@@ -37,10 +38,16 @@ public:
     void Step();
     // The scripted player's part of a frame, for loops that step the world themselves (window).
     void BeforeFrame();
+    // The autopilot alone (a replay brings the rest of the input).
+    void UpdateAutopilot() {
+        if (autopilotOn_) autopilot_.Update();
+    }
     const std::vector<LevelResult>& results() const { return results_; }
     // With the autopilot off the player's character stands still (the computer teams play alone).
     void SetAutopilotEnabled(bool on);
     const Autopilot& autopilot() const { return autopilot_; }
+    // Notes every frame's input in a replay recording (nullptr: none).
+    void SetRecorder(ReplayRecorder* recorder) { recorder_ = recorder; }
     int framesRun() const { return frames_; }
 
 private:
@@ -52,6 +59,7 @@ private:
     engine::World& world_;
     Options options_;
     std::FILE* trace_ = nullptr;
+    ReplayRecorder* recorder_ = nullptr;
     Autopilot autopilot_;
     bool autopilotOn_ = true;
     std::vector<LevelResult> results_;

@@ -16,7 +16,8 @@ bool ParseNumber(const std::string& s, T& out) {
 
 const char* const kValueFlags[] = {"--frames", "--levels",  "--start-level", "--skill",
                                    "--seed",   "--profile", "--trace",       "--screenshot",
-                                   "--content", "--size",    "--render-scale"};
+                                   "--content", "--size",    "--render-scale", "--record",
+                                   "--replay"};
 const char* const kPlainFlags[] = {"--help",           "-h",           "--version",    "--headless",
                                    "--autopilot",      "--debug",      "--no-shadows", "--paths",
                                    "--no-dev-content", "--fullscreen", "--windowed",   "--frame-stats"};
@@ -50,7 +51,7 @@ std::string UsageLine() {
     return "usage: brick-isles [--help] [--version] [--headless] [--frames N] [--levels N] [--seed S] "
            "[--start-level L] [--skill novice|fair|strong] [--profile DIR] [--content DIR] [--paths] "
            "[--trace FILE] [--screenshot FILE] [--autopilot] [--debug] [--no-shadows] [--fullscreen | --windowed] "
-           "[--size WxH] [--render-scale auto|S] [--frame-stats]";
+           "[--size WxH] [--render-scale auto|S] [--frame-stats] [--record FILE | --replay FILE]";
 }
 
 std::string HelpText() {
@@ -77,10 +78,12 @@ std::string HelpText() {
            "  --fullscreen       open fullscreen (F11 or Alt+Enter switches while playing)\n"
            "  --windowed         open in a window\n"
            "  --size WxH         window size in points, e.g. 1600x900 (from 320x240)\n"
-
            "  --render-scale S   resolution of the 3D view: auto (follows the frame budget) or a\n"
            "                     fraction of the window from 0.25 to 1; the UI stays sharp\n"
-           "  --frame-stats      window: print the median and 95th percentile frame time at exit\n";
+           "  --frame-stats      window: print the median and 95th percentile frame time at exit\n"
+           "  --record FILE      write the run's input (and a state check every second) to FILE\n"
+           "  --replay FILE      play FILE back, in a window or headless, on a fresh profile; exits 5\n"
+           "                     naming the first frame that plays differently\n";
 }
 
 ParseResult ParseArgs(const std::vector<std::string>& args) {
@@ -175,6 +178,9 @@ ParseResult ParseArgs(const std::vector<std::string>& args) {
             if (!(err = need(i, a, o.trace)).empty()) return {std::nullopt, err};
         } else if (a == "--screenshot") {
             if (!(err = need(i, a, o.screenshot)).empty()) return {std::nullopt, err};
+        } else if (a == "--record" || a == "--replay") {
+            if (!(err = need(i, a, a == "--record" ? o.record : o.replay)).empty()) return {std::nullopt, err};
+            if (!o.record.empty() && !o.replay.empty()) return {std::nullopt, "--record and --replay exclude each other"};
         } else {
             return {std::nullopt, "unknown option '" + a + "'"};
         }

@@ -29,6 +29,8 @@ struct Options {
     int width = 0, height = 0;  // --size WxH in window points; 0: not given
     int startLevel = 0;          // 1-based level to begin at; 0 keeps the stored progress
     std::string skill = "fair";  // autopilot skill: novice, fair or strong
+    std::string record;          // write the run's input to this replay file
+    std::string replay;          // play this replay file back and check it plays the same
 
     float renderScale = -1;  // below 0: the stored setting; 0: automatic; else the fixed scale
     bool frameStats = false;

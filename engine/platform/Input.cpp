@@ -48,8 +48,17 @@ void InputState::BeginFrame() {
 
     // Swap first: an event handler of a later layer may queue for the next frame.
     applying_.swap(queue_);
-    for (const Event& e : applying_) Apply(e);
+    for (const Event& e : applying_) {
+        if (tap_) tap_(RawEvent{static_cast<uint8_t>(e.type), e.code, e.pos});
+        Apply(e);
+    }
     applying_.clear();
+}
+
+bool InputState::QueueRaw(const RawEvent& e) {
+    if (!IsKnown(e)) return false;
+    Queue(static_cast<EventType>(e.type), e.code, e.pos);
+    return true;
 }
 
 void InputState::SetKey(int k, bool down) {

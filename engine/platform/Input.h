@@ -7,6 +7,7 @@
 // "down", and a press and release queued for the same frame show both edges with the key up.
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -101,6 +102,24 @@ public:
     // Releases everything held (the window lost focus), with up edges.
     void ScriptReleaseAll() { Queue(EventType::ReleaseAll, 0); }
 
+    // ---- replays -------------------------------------------------------------------------------
+    // An event as applied: a recording keeps these and queues them again in the same frame.
+    struct RawEvent {
+        uint8_t type = 0;
+        int32_t code = 0;
+        Vector2 pos;
+    };
+    // Called for every event as the frame applies it (empty function: none).
+    void SetEventTap(std::function<void(const RawEvent&)> tap) { tap_ = std::move(tap); }
+    // False for a type this build does not know (a damaged recording).
+    bool QueueRaw(const RawEvent& e);
+    static bool IsKnown(const RawEvent& e) { return e.type <= static_cast<uint8_t>(EventType::ReleaseAll); }
+    // The key of a key-down event; Key::None for any other event.
+    static Key KeyDownOf(const RawEvent& e) {
+        return e.type == static_cast<uint8_t>(EventType::KeyDown) && e.code > 0 && e.code < kKeys ? static_cast<Key>(e.code)
+                                                                                                  : Key::None;
+    }
+
 private:
     enum class EventType : uint8_t {
         KeyDown,
@@ -149,6 +168,7 @@ private:
     Vector2 leftStick_;
     bool padHeld_[kPadButtons] = {}, padDown_[kPadButtons] = {}, padUp_[kPadButtons] = {};
     std::vector<Event> queue_, applying_;
+    std::function<void(const RawEvent&)> tap_;
 };
 
 // Static access for game code: the input of the current World (created on first use).

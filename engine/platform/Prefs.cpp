@@ -534,6 +534,11 @@ void PrefsStore::Serialize() {
     buffer_ += "\n]}\n";
 }
 
+std::string PrefsStore::Text() {
+    Serialize();
+    return buffer_;
+}
+
 bool PrefsStore::Save() {
     if (!dirty_) return true;
     if (readOnly_) return false;  // said once when loading

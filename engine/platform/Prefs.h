@@ -75,6 +75,8 @@ public:
     bool Save();
 
     bool dirty() const { return dirty_; }
+    // The whole state as the file would hold it (a replay starts from it).
+    std::string Text();
     // True when the stored files could not be read this run: nothing is written.
     bool readOnly() const { return readOnly_; }
     size_t size() const { return values_.size(); }

@@ -338,6 +338,7 @@ void EventSystem::RunScript() {
             }
             continue;
         }
+        if (tap_) tap_(step.sample);
         ProcessPointer(step.sample);
     }
     if (scriptHead_ >= script_.size()) {
@@ -376,6 +377,9 @@ void EventSystem::ReadDevice() {
 }
 
 void EventSystem::OnInput() {
+    // Everything queued so far was submitted; the device's samples join below.
+    if (tap_)
+        for (const PointerSample& s : pending_) tap_(s);
     ReadDevice();
     if (!pending_.empty()) {
         applying_.swap(pending_);

@@ -14,6 +14,7 @@
 // One pointer is tracked (a mouse or the first finger).
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "engine/core/World.h"
@@ -111,6 +112,10 @@ public:
     bool scriptPending() const { return scriptHead_ < script_.size(); }
     void ClearScript();
 
+    // Replays: called for every scripted or submitted sample as it is applied (not for those
+    // read from the device state, which a replay of the device events makes again).
+    void SetSampleTap(std::function<void(const PointerSample&)> tap) { tap_ = std::move(tap); }
+
 private:
     void Visit(Transform& t, Vector2 parentSize, Vector2 parentPivot, GroupState gs, int sortingOrder,
                bool root);
@@ -134,6 +139,7 @@ private:
     std::vector<UiDrawItem> drawList_;
 
     std::vector<PointerSample> pending_;
+    std::function<void(const PointerSample&)> tap_;
     std::vector<PointerSample> applying_;
     std::vector<ScriptStep> script_;
     size_t scriptHead_ = 0;

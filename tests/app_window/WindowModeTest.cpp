@@ -114,4 +114,32 @@ TEST(WindowModeTest, FullscreenAndWindowedOptionsAreTheChoiceThePlayerLeavesWith
     EXPECT_NE(run.Stored().find(R"({"key":"WindowFullscreen","int":0})"), std::string::npos) << run.Stored();
 }
 
+TEST(WindowModeTest, AWindowRecordingReplaysInTheWindowAndHeadless) {
+    fs::path dir = fs::temp_directory_path() / ("brick-window-replay-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    app::Options o;
+    o.frames = 60;
+    o.autopilot = true;
+    o.shadows = false;  // the software renderer's time is not what is tested here
+    o.profile = (dir / "profile").string();
+    o.screenshot = (dir / "recorded.png").string();
+    o.record = (dir / "window.replay").string();
+    ASSERT_EQ(app::RunGame(o), app::kExitOk);
+
+    app::Options window;
+    window.replay = o.record;
+    window.shadows = false;
+    window.screenshot = (dir / "replayed.png").string();  // a window even without a display
+    EXPECT_EQ(app::RunGame(window), app::kExitOk);
+    EXPECT_TRUE(fs::exists(window.screenshot));
+    app::Options headless;
+    headless.headless = true;
+    headless.replay = o.record;
+    EXPECT_EQ(app::RunGame(headless), app::kExitOk);
+    fs::remove_all(dir);
+}
+
 }  // namespace

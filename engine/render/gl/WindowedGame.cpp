@@ -138,11 +138,12 @@ int RunWindowed(World& world, const WindowOptions& options) {
     EventSystem& events = world.GetSystem<EventSystem>();
     events.SetDpi(window.dpi());
 
+    // A replay brings its own key presses and focus losses.
     window.onKeyDown = [&](Key k) {
-        if (options.onKeyDown) options.onKeyDown(k);
+        if (options.onKeyDown && options.deviceInput) options.onKeyDown(k);
     };
     window.onFocusLost = [&] {
-        if (options.onFocusLost) options.onFocusLost();
+        if (options.onFocusLost && options.deviceInput) options.onFocusLost();
     };
     window.onResized = [&](int, int) { Remember(prefs, display, window); };
     window.onMoved = [&](int, int) { Remember(prefs, display, window); };
@@ -161,13 +162,16 @@ int RunWindowed(World& world, const WindowOptions& options) {
     Vector2 lastAxes;
     int rc = 0;
 
+    InputState ignored;  // what the devices say while a replay plays
     for (int frame = 0; frames < 0 || frame < frames; ++frame) {
         const Uint64 frameStart = SDL_GetPerformanceCounter();
-        if (!window.PumpEvents(input)) break;
+        if (!window.PumpEvents(options.deviceInput ? input : ignored)) break;
         if (world.quitting()) break;
 
-        Vector2 axes = window.steering(keys.KeyFor("Left"), keys.KeyFor("Right"), keys.KeyFor("Up"),
-                                       keys.KeyFor("Down"));
+        Vector2 axes = options.deviceInput ? window.steering(keys.KeyFor("Left"), keys.KeyFor("Right"),
+                                                             keys.KeyFor("Up"), keys.KeyFor("Down"))
+                                           : Vector2{};
+        if (options.filterSteering) axes = options.filterSteering(axes);
         if (axes != lastAxes || axes != Vector2{}) {
             FeedJoysticks(world, axes, joysticks);
             if (options.onSteer) options.onSteer(axes);
@@ -180,7 +184,10 @@ int RunWindowed(World& world, const WindowOptions& options) {
         float real = static_cast<float>(static_cast<double>(now - last) / frequency);
         last = now;
         if (options.beforeStep) options.beforeStep();
-        world.Step(options.fixedFrameTime > 0 ? options.fixedFrameTime : real);
+        float dt = options.fixedFrameTime > 0 ? options.fixedFrameTime : real;
+        if (options.filterFrameTime) dt = options.filterFrameTime(dt);
+        world.Step(dt);
+        const bool goOn = !options.afterStep || options.afterStep();
 
         if (!window.minimized()) renderer.Render(world, w, h);
         if (!options.screenshotPath.empty() && frames >= 0 && frame == frames - 1)
@@ -195,6 +202,7 @@ int RunWindowed(World& world, const WindowOptions& options) {
         renderScene.frameInfo().frameMs = workMs;
         if (!window.minimized()) renderer.ReportFrameTime(workMs);
         if (options.frameStats) frameTimes.push_back(workMs);
+        if (!goOn) break;
 
         // Pace to the target frame rate (60 when none is set); minimised windows idle slowly.
         if (options.fixedFrameTime > 0) continue;

@@ -61,6 +61,16 @@ struct WindowOptions {
     // The arrow keys / left stick axes, every frame they are not zero and once when they return
     // to zero, for steering that does not go through a FloatingJoystick.
     std::function<void(Vector2)> onSteer;
+
+    // Replays. Each frame's time and steering axes pass through these filters (a recording notes
+    // them, a replay puts the recorded ones in their place); afterStep runs after each
+    // World::Step and ends the loop by returning false; without deviceInput the keyboard, mouse,
+    // touches and pads feed nothing to the world and onKeyDown / onFocusLost are not called (the
+    // window still closes).
+    std::function<float(float)> filterFrameTime;
+    std::function<Vector2(Vector2)> filterSteering;
+    std::function<bool()> afterStep;
+    bool deviceInput = true;
 };
 
 // Runs until the window closes or the frames are played. Returns 0, or 1 when no window could be
