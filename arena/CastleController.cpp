@@ -1,6 +1,9 @@
 #include "arena/CastleController.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include "arena/CollectableSpawner.h"
 #include "arena/IngameManager.h"
@@ -40,6 +43,37 @@ void CastleController::Start() {
         if (engine::SpriteRenderer* ring = activateRing.get()) ring->sceneObject().SetActive(false);
 }
 
+namespace {
+// The castles of the running levels: progress is summed over them on every change of points.
+std::vector<CastleController*>& Castles() {
+    static std::vector<CastleController*> list;
+    return list;
+}
+}  // namespace
+
+void CastleController::Awake() { Castles().push_back(this); }
+
+void CastleController::OnDestroy() {
+    auto& list = Castles();
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+}
+
+float CastleController::EnemyProgress() {
+    int64_t total = 0, left = 0;
+    for (const CastleController* c : Castles()) {
+        if (c->castleType != UnitType::Enemy) continue;
+        total += std::max(c->maxhp, 0);
+        left += std::clamp(c->CastleHP, 0, std::max(c->maxhp, 0));
+    }
+    return total > 0 ? 1.0f - static_cast<float>(left) / static_cast<float>(total) : 0.0f;
+}
+
+void CastleController::ReportProgress() const {
+    if (castleType != UnitType::Enemy) return;
+    Tandrix::Managers::Events::IntArgs args(static_cast<int32_t>(std::lround(EnemyProgress() * 1000.0f)));
+    EventRunner::ProgressChange(&args);
+}
+
 void CastleController::GetDamage(int amount) {
     Tandrix::Utility::Delayer::Delay(0.25f, [self = engine::Ref<CastleController>(this), amount] {
         if (CastleController* c = self.get()) c->HitStep(amount);
@@ -60,6 +94,7 @@ void CastleController::HitStep(int amount) {
         CastleHP -= amount;
         troop += amount;
         ShowState();
+        ReportProgress();
         return;
     }
     Fall();
@@ -102,6 +137,7 @@ void CastleController::Heal(int amount) {
     CastleHP += amount;
     troop -= amount;
     ShowState();
+    ReportProgress();
 }
 
 void CastleController::ActivateRing() { activateRing->color = engine::Color(0, 1, 0, 1); }

@@ -47,7 +47,17 @@ public:
     // A brick that concerns the player struck: chips fly, a knock is heard, the camera jolts.
     void HitFeedback();
 
+    // The share of the enemy castles' starting points already taken (0 at the start, 1 when all
+    // have fallen), over the enemy castles of the loaded levels. Raised as ProgressChange (in
+    // thousandths) whenever an enemy castle's points change.
+    static float EnemyProgress();
+
+    // Fallen (inactive) castles still count towards the progress: listed from creation to destruction.
+    void Awake() override;
+    void OnDestroy() override;
+
 private:
+    void ReportProgress() const;
     void HitStep(int amount);
     void Fall();
     void ShowState();

@@ -1,11 +1,14 @@
 #include "menus/GamePanel.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "economy/CurrencyManager.h"
 #include "economy/CurrencyUI.h"
 #include "engine/content/Instantiate.h"
 #include "engine/core/Log.h"
+#include "engine/core/World.h"
 #include "engine/platform/Prefs.h"
 #include "framework/managers/MainManager.h"
 #include "menus/MenuBus.h"
@@ -21,6 +24,7 @@ void GamePanel::Reflect(engine::FieldVisitor& v) {
     v.Field("nextLevelText", nextLevelText);
     v.Field("currencyParent", currencyParent);
     v.Field("onScreenJoystick", onScreenJoystick);
+    v.Field("progressFill", progressFill);
 }
 
 void GamePanel::Initialize() {
@@ -32,6 +36,7 @@ void GamePanel::Initialize() {
     menus::RegisterOnce(who, EventTypes::CurrencyEarned, EventHandler::Of(this, &GamePanel::SpendMoney));
     menus::RegisterOnce(who, EventTypes::LevelLoaded, EventHandler::Of(this, &GamePanel::LevelLoaded));
     menus::RegisterOnce(who, EventTypes::LevelStart, EventHandler::Of(this, &GamePanel::Started));
+    menus::RegisterOnce(who, EventTypes::ProgressChange, EventHandler::Of(this, &GamePanel::ProgressChanged));
 
     BuildCounters();
 }
@@ -96,8 +101,25 @@ void GamePanel::LevelLoaded(EventArgs*) {
             if (CurrencyUI* counter = CounterOf(static_cast<int32_t>(id)))
                 counter->SetCurrency(table->currencies[id].currencyAmount);
     onScreenJoystick->sceneObject().SetActive(false);
+    // A new level starts with nothing taken.
+    progressTarget_ = 0;
+    if (engine::Image* fill = progressFill.get()) fill->SetFillAmount(0);
 }
 
 void GamePanel::Started(EventArgs*) {
     onScreenJoystick->sceneObject().SetActive(true);
+}
+
+void GamePanel::ProgressChanged(EventArgs* args) {
+    if (auto* a = dynamic_cast<Tandrix::Managers::Events::IntArgs*>(args))
+        progressTarget_ = std::clamp(static_cast<float>(a->value) / 1000.0f, 0.0f, 1.0f);
+}
+
+void GamePanel::Update() {
+    engine::Image* fill = progressFill.get();
+    if (!fill) return;
+    // Eases towards the share done, so a hit reads as a step and not a flicker.
+    const float now = fill->fillAmount();
+    const float k = std::min(1.0f, engine::Time::unscaledDeltaTime() * 8.0f);
+    if (std::fabs(progressTarget_ - now) > 1e-4f) fill->SetFillAmount(now + (progressTarget_ - now) * k);
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/ui/FloatingJoystick.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "framework/events/EventArgs.h"
 #include "menus/PanelManager.h"
@@ -22,6 +23,8 @@ public:
     std::vector<engine::Ref<CurrencyUI>> currencyPanels;  // made at start-up; index = currency id
     engine::Ref<engine::Transform> currencyParent;
     engine::Ref<engine::FloatingJoystick> onScreenJoystick;
+    // Optional: a filled image showing how much of the level's goal is done (ProgressChange).
+    engine::Ref<engine::Image> progressFill;
 
     void Reflect(engine::FieldVisitor& v) override;
 
@@ -33,10 +36,15 @@ public:
     void Started(EventArgs* args);
     // LevelLoaded: texts, counters, settings button on, joystick hidden.
     void LevelLoaded(EventArgs* args);
+    // ProgressChange (IntArgs, thousandths): the progress bar heads for the new share.
+    void ProgressChanged(EventArgs* args);
+    void Update() override;
+    float progressTarget() const { return progressTarget_; }
 
     // The counter of a currency, or nullptr when there is none for that id.
     CurrencyUI* CounterOf(int32_t currencyId) const;
 
 private:
     void BuildCounters();
+    float progressTarget_ = 0;
 };

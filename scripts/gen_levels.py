@@ -757,7 +757,7 @@ def camera_and_characters_present():
 
 
 def level_scene(lv):
-    objects = [obj("Directional Light", rot=[50, -30, 0]), background_object(lv.name)]
+    objects = [obj("Directional Light", rot=[50, -30, 0], comps=[{"type": "Light"}]), background_object(lv.name)]
     xs = [i["pos"][0] for i in lv.islands.values()]
     zs = [i["pos"][1] for i in lv.islands.values()]
     cx, cz = (min(xs) + max(xs)) / 2, (min(zs) + max(zs)) / 2
@@ -765,7 +765,9 @@ def level_scene(lv):
     objects.append({"template": "templates/arena/Water.template.json", "id": "water", "name": "Water",
                     "position": [round(cx, 3), 0, round(cz, 3)], "overrides": {
                         "": {"components": {"BoxCollider": {"size": [span, 2, span]}}},
-                        "Surface": {"scale": [span / 10, 1, span / 10]},
+                        # The surface reaches far past the water volume: the gameplay camera looks
+                        # out to the horizon, and a band of bare background there reads as a fault.
+                        "Surface": {"scale": [round((span + 400) / 10, 3), 1, round((span + 400) / 10, 3)]},
                         "Bed": {"components": {"BoxCollider": {"size": [span, 1, span]}}}}})
     for team, isl in lv.islands.items():
         size = isl["size"]

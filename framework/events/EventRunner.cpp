@@ -106,6 +106,9 @@ void EventRunner::HealDone() {
 void EventRunner::BridgeView(IntArgs* args) {
     Raise(EventTypes::BridgeView, args);
 }
+void EventRunner::ProgressChange(IntArgs* args) {
+    Raise(EventTypes::ProgressChange, args);
+}
 void EventRunner::ResetCollision(CollisionArgs* args) {
     Raise(EventTypes::ResetCollision, args);
 }

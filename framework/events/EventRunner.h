@@ -40,6 +40,8 @@ public:
     static void HealStarted();
     static void HealDone();
     static void BridgeView(IntArgs* args);
+    // IntArgs: how much of the level's goal is done, in thousandths (the HUD's progress bar).
+    static void ProgressChange(IntArgs* args);
     static void ResetCollision(CollisionArgs* args);
 };
 

@@ -168,3 +168,40 @@ TEST_F(CastleTest, RingAndPad) {
 }
 
 }  // namespace
+
+namespace {
+
+struct ProgressLog {
+    std::vector<int> values;
+    void On(Tandrix::Managers::Events::EventArgs* a) {
+        if (auto* i = dynamic_cast<Tandrix::Managers::Events::IntArgs*>(a)) values.push_back(i->value);
+    }
+};
+
+TEST_F(CastleTest, ProgressIsTheShareOfEnemyPointsTaken) {
+    CastleController* own = MakeCastle(10, UnitType::Player);
+    CastleController* a = MakeCastle(10, UnitType::Enemy, EnemyType::Enemy1);
+    CastleController* b = MakeCastle(30, UnitType::Enemy, EnemyType::Enemy2);
+    ProgressLog log;
+    bus->Register(EventTypes::ProgressChange, Tandrix::Managers::Events::EventHandler::Of(&log, &ProgressLog::On));
+    Frames(1);
+    EXPECT_FLOAT_EQ(CastleController::EnemyProgress(), 0.0f);
+    castle = a;
+    Hit(4);
+    EXPECT_FLOAT_EQ(CastleController::EnemyProgress(), 0.1f);
+    ASSERT_FALSE(log.values.empty());
+    EXPECT_EQ(log.values.back(), 100);
+    castle = own;
+    const size_t raised = log.values.size();
+    Hit(3);
+    EXPECT_EQ(log.values.size(), raised) << "hits on the player's own castle are not progress";
+    castle = b;
+    Hit(30);
+    Hit(1);  // falls: still counted, at nothing left
+    EXPECT_FALSE(b->sceneObject().activeSelf());
+    EXPECT_FLOAT_EQ(CastleController::EnemyProgress(), 34.0f / 40.0f);
+    b->Heal(1);  // a fallen castle heals nothing
+    EXPECT_FLOAT_EQ(CastleController::EnemyProgress(), 34.0f / 40.0f);
+}
+
+}  // namespace

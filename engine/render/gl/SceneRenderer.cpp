@@ -26,6 +26,7 @@
 #include "engine/render/gl/detail/TextureCache.h"
 #include "engine/render/gl/detail/UiDrawer.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -332,7 +333,8 @@ struct SceneRenderer::Impl {
     void DrawParticles(World& world, const Camera& cam, const Matrix4x4& viewProj);
     void EnsureShadowMaps();
     bool EnsureSceneTarget(int width, int height);
-    void DrawWorldLabels(World& world, int width, int height);
+    void DrawWorldLabels(World& world, int width, int height, const std::vector<UiDrawItem>* ui);
+    void KeepLabelsClearOfPanels(const std::vector<UiDrawItem>& items, float w, float h);
 };
 
 bool SceneRenderer::Impl::Init() {
@@ -1082,7 +1084,31 @@ Camera* MainCameraOf(const std::vector<Camera*>& cameras) {
     return cameras.empty() ? nullptr : cameras.front();
 }
 
-void SceneRenderer::Impl::DrawWorldLabels(World& world, int width, int height) {
+// A world label that would sit under a small opaque piece of the screen overlay (a badge, a
+// counter, a button) is moved to just below it, so both stay readable. Whole-screen panels do
+// not count: under a result window the labels may hide.
+void SceneRenderer::Impl::KeepLabelsClearOfPanels(const std::vector<UiDrawItem>& items, float w, float h) {
+    for (detail::WorldLabel& l : labels) {
+        for (int pass = 0; pass < 3; ++pass) {
+            const float halfH = l.pixelSize * 0.62f;
+            const float halfW = l.pixelSize * 0.32f * static_cast<float>(std::max<size_t>(l.text->text.size(), 1));
+            bool moved = false;
+            for (const UiDrawItem& it : items) {
+                if (it.color.a < 0.5f || !dynamic_cast<const Image*>(it.graphic)) continue;
+                float x0 = std::min(it.corners[0].x, it.corners[2].x), x1 = std::max(it.corners[0].x, it.corners[2].x);
+                float y0 = std::min(it.corners[0].y, it.corners[2].y), y1 = std::max(it.corners[0].y, it.corners[2].y);
+                if ((x1 - x0) * (y1 - y0) > w * h * 0.25f) continue;
+                if (l.centre.x + halfW < x0 || l.centre.x - halfW > x1 || l.centre.y + halfH < y0 || l.centre.y - halfH > y1)
+                    continue;
+                l.centre.y = y0 - halfH - 4.0f;
+                moved = true;
+            }
+            if (!moved) break;
+        }
+    }
+}
+
+void SceneRenderer::Impl::DrawWorldLabels(World& world, int width, int height, const std::vector<UiDrawItem>* uiItems) {
     const Camera* cam = MainCameraOf(cameras);
     if (!cam) return;
     texts.clear();
@@ -1104,6 +1130,7 @@ void SceneRenderer::Impl::DrawWorldLabels(World& world, int width, int height) {
         l.color = t->color;
     }
     if (labels.empty()) return;
+    if (uiItems) KeepLabelsClearOfPanels(*uiItems, w, h);
     glViewport(0, 0, width, height);
     stats.drawCalls += ui.DrawLabels(labels, width, height);
 }
@@ -1279,12 +1306,16 @@ void SceneRenderer::Render(World& world, int width, int height) {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         ++d.stats.drawCalls;
     }
-    d.DrawWorldLabels(world, width, height);
-    glViewport(0, 0, width, height);
-    if (auto* events = world.FindSystem<EventSystem>()) {
+    const std::vector<UiDrawItem>* items = nullptr;
+    EventSystem* events = world.FindSystem<EventSystem>();
+    if (events) {
         if (events->screenWidth() != width || events->screenHeight() != height) events->SetResolution(width, height);
-        const auto& items = events->BuildDrawList();
-        d.stats.drawCalls += d.ui.Draw(items, width, height, d.textures);
+        items = &events->BuildDrawList();
+    }
+    d.DrawWorldLabels(world, width, height, items);
+    glViewport(0, 0, width, height);
+    if (items) {
+        d.stats.drawCalls += d.ui.Draw(*items, width, height, d.textures);
         d.stats.uiQuads = d.ui.quadCount();
     }
 
