@@ -19,12 +19,28 @@ bool PanelShown(PanelManager* panel) {
     return group && group->alpha > 0.5f;
 }
 
+template <class T>
+T* Found(engine::World& world, engine::Ref<T>& cache) {
+    if (!cache) cache = engine::Ref<T>(world.FindObjectOfType<T>(true));
+    return cache.get();
+}
+
+ControlsPanel* MenuPad::Controls() {
+    return Found(world_, controls_);
+}
+SettingsPanel* MenuPad::Settings() {
+    return Found(world_, settings_);
+}
+MenuManager* MenuPad::Menus() {
+    return Found(world_, menus_);
+}
+
 engine::SceneObject* MenuPad::OpenMenu() {
-    auto* controls = world_.FindObjectOfType<ControlsPanel>(true);
+    auto* controls = Controls();
     if (PanelShown(controls)) return &controls->sceneObject();
-    auto* settings = world_.FindObjectOfType<SettingsPanel>(true);
+    auto* settings = Settings();
     if (PanelShown(settings)) return &settings->sceneObject();
-    if (auto* menus = world_.FindObjectOfType<MenuManager>(true)) {
+    if (auto* menus = Menus()) {
         if (PanelShown(menus->SuccessPanel())) return &menus->SuccessPanel()->sceneObject();
         if (PanelShown(menus->FailPanel())) return &menus->FailPanel()->sceneObject();
     }
@@ -58,8 +74,8 @@ void MenuPad::OnInput() {
     if (input.GetGamepadButtonDown(GamepadButton::Start) || input.GetGamepadButtonDown(GamepadButton::Back)) {
         OnWindowKeyDown(engine::Key::Escape);
     } else if (input.GetGamepadButtonDown(GamepadButton::East)) {
-        auto* controls = world_.FindObjectOfType<ControlsPanel>(true);
-        auto* settings = world_.FindObjectOfType<SettingsPanel>(true);
+        auto* controls = Controls();
+        auto* settings = Settings();
         if (PanelShown(controls))
             controls->Close();
         else if (PanelShown(settings))

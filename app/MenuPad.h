@@ -4,6 +4,7 @@
 // presses the highlighted one. Open panels, topmost first: the controls page, the settings, the
 // result panels. Nothing happens without a pad; the highlight goes when no panel is open.
 
+#include "engine/core/Object.h"
 #include "engine/core/World.h"
 #include "engine/platform/Input.h"
 
@@ -11,6 +12,9 @@ namespace engine {
 class SceneObject;
 }
 class PanelManager;
+class ControlsPanel;
+class SettingsPanel;
+class MenuManager;
 
 namespace app {
 
@@ -26,10 +30,17 @@ public:
 
 private:
     engine::Vector2 NavigationEdge(const engine::InputState& input);
+    // Found once (and again after a reload), not searched for every frame.
+    ControlsPanel* Controls();
+    SettingsPanel* Settings();
+    MenuManager* Menus();
 
     engine::World& world_;
     engine::SceneObject* lastMenu_ = nullptr;
     bool stickHeld_ = false;
+    engine::Ref<ControlsPanel> controls_;
+    engine::Ref<SettingsPanel> settings_;
+    engine::Ref<MenuManager> menus_;
 };
 
 // Whether the panel is shown (active and mostly faded in).

@@ -68,10 +68,21 @@ struct Window::Impl {
         SDL_GL_GetDrawableSize(window, &drawableW, &drawableH);
         if (drawableW < 1) drawableW = 1;
         if (drawableH < 1) drawableH = 1;
-        if (!fullscreen) {
+        // Only a window that is windowed tells its windowed size and place.
+        if (!fullscreen && !(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN)) {
             SDL_GetWindowSize(window, &windowedW, &windowedH);
-            SDL_GetWindowPosition(window, &windowedX, &windowedY);
+            int x = 0, y = 0;
+            SDL_GetWindowPosition(window, &x, &y);
+            Place(x, y);
         }
+    }
+    // SDL reports where the inside of the window is but places a new window by its frame: the
+    // frame's corner is what is kept, or the window would creep down by its title bar every run.
+    void Place(int x, int y) {
+        int top = 0, left = 0;
+        if (SDL_GetWindowBordersSize(window, &top, &left, nullptr, nullptr) != 0) top = left = 0;
+        windowedX = x - left;
+        windowedY = y - top;
     }
     bool Held(Key k) const { return k != Key::None && k < Key::Count && held[static_cast<int>(k)]; }
     // Window points to drawable pixels with y up.
@@ -159,10 +170,7 @@ bool Window::Open(const WindowConfig& config) {
     d.windowedH = config.height;
     d.windowedX = x == SDL_WINDOWPOS_CENTERED ? 0 : x;
     d.windowedY = y == SDL_WINDOWPOS_CENTERED ? 0 : y;
-    if (!config.fullscreen) {
-        SDL_GetWindowSize(d.window, &d.windowedW, &d.windowedH);
-        SDL_GetWindowPosition(d.window, &d.windowedX, &d.windowedY);
-    }
+    if (!config.fullscreen) d.UpdateSizes();
     float ddpi = 0;
     if (SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(d.window), &ddpi, nullptr, nullptr) == 0 && ddpi > 0)
         d.dpi = ddpi;
@@ -231,12 +239,22 @@ bool Window::gamepadOpen() const {
 void Window::SetFullscreen(bool on) {
     Impl& d = *impl_;
     if (!d.window || on == d.fullscreen) return;
-    if (!on || !d.fullscreen) d.UpdateSizes();  // remember the windowed size before leaving it
+    if (on) d.UpdateSizes();  // the windowed size and place, to come back to
+    const int w = d.windowedW, h = d.windowedH, x = d.windowedX, y = d.windowedY;
     if (SDL_SetWindowFullscreen(d.window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
         Log(std::string("window: cannot switch fullscreen (") + SDL_GetError() + ")");
         return;
     }
     d.fullscreen = on;
+    if (!on) {
+        // Not every window manager gives the old size back (and without one nothing does).
+        SDL_SetWindowSize(d.window, w, h);
+        SDL_SetWindowPosition(d.window, x, y);
+        d.windowedW = w;
+        d.windowedH = h;
+        d.windowedX = x;
+        d.windowedY = y;
+    }
     d.UpdateSizes();
     if (onFullscreenChanged) onFullscreenChanged(on);
 }
@@ -293,9 +311,8 @@ bool Window::PumpEvents(InputState& input) {
                         break;
                     }
                     case SDL_WINDOWEVENT_MOVED:
-                        if (!d.fullscreen) {
-                            d.windowedX = e.window.data1;
-                            d.windowedY = e.window.data2;
+                        if (!d.fullscreen && !(SDL_GetWindowFlags(d.window) & SDL_WINDOW_FULLSCREEN)) {
+                            d.Place(e.window.data1, e.window.data2);
                             if (onMoved) onMoved(d.windowedX, d.windowedY);
                         }
                         break;
