@@ -12,6 +12,7 @@
 #include "app/DebugHud.h"
 #include "app/Replay.h"
 #include "app/Headless.h"
+#include "app/LoadErrorPanel.h"
 #include "app/MenuPad.h"
 #include "app/Registration.h"
 #include "engine/content/Content.h"
@@ -210,8 +211,30 @@ int RunWindow(engine::World& world, const Options& options, ReplayRecorder* reco
         };
         wo.afterStep = [replay, &next, &world, &differs] { return replay->Check(world, next++, differs); };
     }
+    // A scene that cannot be loaded stops play with a panel that says so, never a frozen screen.
+    auto& scenes = engine::SceneManager::Get();
+    int failures = scenes.failedLoadCount();
+    bool loadFailed = false;
+    wo.afterStep = [&, inner = wo.afterStep] {
+        const bool goOn = !inner || inner();
+        if (scenes.failedLoadCount() != failures) {
+            failures = scenes.failedLoadCount();
+            loadFailed = true;
+            LoadErrorPanel::Show(
+                world, scenes.lastLoadError(),
+                [&] {
+                    // The level loader loads the current level again (a file fixed meanwhile loads).
+                    loadFailed = false;
+                    if (!world.FindScene("LevelLoaderScene"))
+                        engine::SceneManager::Get().LoadScene("LevelLoaderScene", engine::LoadSceneMode::Additive);
+                },
+                [&world] { world.Quit(); });
+        }
+        return goOn;
+    };
     int rc = engine::gl::RunWindowed(world, wo);
     world.Quit();
+    if (loadFailed && rc == kExitOk) rc = kExitContentError;
     if (!differs.empty()) {
         std::fprintf(stderr, "brick-isles: %s\n", differs.c_str());
         return kExitReplayDiffers;
