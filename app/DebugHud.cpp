@@ -80,9 +80,10 @@ void DebugHud::Redraw() {
     // and what the quality governor chose.
     if (const engine::RenderScene* rs = engine::RenderScene::Find(engine::World::Get()); rs && rs->frameInfo().frameMs > 0) {
         const engine::RenderFrameInfo& f = rs->frameInfo();
-        std::snprintf(buf, sizeof buf, "work %.1f ms, draw %.1f ms, 3D %d%%%s, shadows %s", f.frameMs, f.renderMs,
-                      static_cast<int>(std::lround(f.renderScale * 100.0f)), f.autoScale ? " auto" : "",
-                      f.shadowMapSize > 0 ? std::to_string(f.shadowMapSize).c_str() : "off");
+        std::snprintf(buf, sizeof buf, "work %.1f ms, draw %.1f ms", f.frameMs, f.renderMs);
+        text(buf);
+        std::snprintf(buf, sizeof buf, "3D %d%%%s, shadows %s", static_cast<int>(std::lround(f.renderScale * 100.0f)),
+                      f.autoScale ? " auto" : "", f.shadowMapSize > 0 ? std::to_string(f.shadowMapSize).c_str() : "off");
         text(buf);
     }
     std::snprintf(buf, sizeof buf, "level %d", engine::Prefs::GetInt("Level", 0) + 1);

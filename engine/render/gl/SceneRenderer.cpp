@@ -1182,7 +1182,10 @@ bool SceneRenderer::Init() {
 bool SceneRenderer::initialised() const { return impl_->ready; }
 const FrameStats& SceneRenderer::stats() const { return impl_->stats; }
 void SceneRenderer::Finish() const { glFinish(); }
-void SceneRenderer::SetShadows(bool on) { impl_->shadows = on; }
+void SceneRenderer::SetShadows(bool on) {
+    if (on && !impl_->shadows) impl_->staticValid = false;  // what stood still may have moved meanwhile
+    impl_->shadows = on;
+}
 void SceneRenderer::SetShadowMapSize(int size) {
     impl_->adaptive = false;
     impl_->shadowSize = size >= 2048 ? 2048 : 1024;
