@@ -231,6 +231,7 @@ void MeasureFrames(benchmark::State& state, World& world, sdl::Window& window, g
     state.counters["particles"] = renderer.stats().particles;
     state.counters["ui_quads"] = renderer.stats().uiQuads;
     state.counters["static_shadow_redraws"] = renderer.staticShadowRedraws();
+    state.counters["static_shadow_tile_redraws"] = renderer.staticShadowTileRedraws();
 }
 
 void BM_LargeArenaFrame(benchmark::State& state) {
@@ -326,6 +327,7 @@ void BM_LargestLevelAutopilotFrame(benchmark::State& state) {
         }
         if (const char* shot = std::getenv("BRICK_BENCH_SHOT")) renderer.SaveScreenshot(shot, kW, kH);
         state.counters["static_shadow_redraws"] = renderer.staticShadowRedraws();
+    state.counters["static_shadow_tile_redraws"] = renderer.staticShadowTileRedraws();
         state.counters["mesh_instances"] = renderer.stats().meshInstances;
         world.Quit();
     }

@@ -329,9 +329,10 @@ TEST_F(RenderGl, StillCastersShadowLikeMovingOnesAndMovingOnesTakeTheirShadowAlo
     sun->transform().SetEulerAngles({45, 90, 0});
     sun->AddComponent<Light>();
     world.RunFrames(1);
-    const int redraws = renderer_->staticShadowRedraws();
-    for (int i = 0; i < 45; ++i) Draw();
-    EXPECT_GT(renderer_->staticShadowRedraws(), redraws) << "the still pole went into the static map";
+    auto redraws = [] { return renderer_->staticShadowRedraws() + renderer_->staticShadowTileRedraws(); };
+    const int before = redraws();
+    for (int i = 0; i < 160; ++i) Draw();  // still for long enough to be taken into the static map
+    EXPECT_GT(redraws(), before + 1) << "the map was drawn for the first frame and again with the still pole";
     std::vector<uint8_t> still = pixels;
     pole->transform().SetPosition({0, 2, 0.01f});  // a nudge: the pole moves, then stands where it was
     Draw();
@@ -344,8 +345,10 @@ TEST_F(RenderGl, StillCastersShadowLikeMovingOnesAndMovingOnesTakeTheirShadowAlo
     const Vector3 oldShadow{2, 0, 0}, newShadow{2, 0, -3.5f};
     Rgb darkBefore = AtWorld(oldShadow), litBefore = AtWorld(newShadow);
     ASSERT_LT(darkBefore.r, litBefore.r - 0.1f);
+    const int wholeRedraws = renderer_->staticShadowRedraws();
     pole->transform().SetPosition({0, 2, -3.5f});
-    for (int i = 0; i < 12; ++i) Draw();
+    Draw();  // at once, not after a delay
+    EXPECT_EQ(renderer_->staticShadowRedraws(), wholeRedraws) << "only the tiles it left are redrawn";
     EXPECT_GT(AtWorld(oldShadow).r, darkBefore.r + 0.1f) << "the old shadow is gone";
     EXPECT_LT(AtWorld(newShadow).r, litBefore.r - 0.1f) << "the shadow came along";
 }

@@ -58,9 +58,10 @@ constexpr float kLabelReferenceDistance = 30.0f, kLabelReferenceHeight = 1080.0f
 constexpr float kLabelMinScale = 1.0f, kLabelMaxScale = 1.6f;
 
 // Shadows: the light's box covers the level when it fits this radius, else this much around the
-// camera's focus; casters that kept still this many frames go to the static map, which is
-// redrawn at most this often when some of them move or go, and when enough came to rest (or the
-// first of them has waited long enough).
+// camera's focus; casters that kept still this many frames go to the static map. Where one of
+// them moves off, the tiles it covered are redrawn at once; casters that came to rest go in when
+// enough have gathered (or the first has waited long enough); one that vanished unseen has the
+// whole map redrawn, at most this often.
 constexpr float kMaxShadowRadius = 45.0f;
 constexpr int kStillFrames = 30, kStaticRedrawFrames = 8;
 constexpr int kStaticBatchWaiting = 32, kStaticLatestFrames = 120;
@@ -131,7 +132,11 @@ struct Track {
     float model[16] = {};
     int still = 0;
     bool inStaticMap = false;
+    uint8_t tiles[4] = {};  // the shadow-map tiles it covers there: x0, y0, x1, y1
 };
+
+// How much of the static shadow map a frame redraws.
+enum class StaticRedraw { None, Tiles, Whole };
 
 void Store(float* dst, Color c) {
     dst[0] = c.r;
@@ -298,6 +303,10 @@ struct SceneRenderer::Impl {
     // so only the tiles those touched are copied back from the static map each frame.
     static constexpr int kTiles = 16;
     std::bitset<kTiles * kTiles> dirtyTiles, touchedTiles;
+    // Tiles of the static map to redraw: where a caster of it moved away, or a newcomer went in.
+    std::bitset<kTiles * kTiles> staticStaleTiles;
+    int staleX0 = 0, staleY0 = 0, staleX1 = -1, staleY1 = -1;  // their bounding rectangle
+    int staticPartialRedraws = 0;
     Vector3 lightRight{1, 0, 0}, lightUp{0, 1, 0};
     LightBox staticBox;
     bool staticValid = false;
@@ -308,6 +317,7 @@ struct SceneRenderer::Impl {
     // While gathering: the renderer whose instances are being pushed.
     uint32_t pushTrack = ~0u;
     bool pushStill = false, pushGround = false;
+    bool pushLeftMap = false;  // the renderer just moved out of the static map
 
     bool Init();
     LitProgram* Lit(int variant);
@@ -317,14 +327,16 @@ struct SceneRenderer::Impl {
     void DrawSilhouettes(const Matrix4x4& viewProj, const Camera& cam);
     void PushInstance(const Mesh* mesh, int submesh, const Matrix4x4& model, const SurfaceLook& look, bool castShadow);
     uint32_t TrackOf(const Renderer& r, const Mesh* mesh, const Matrix4x4& model, bool& still);
-    void BuildBatches(bool withShadows, bool redrawStatic);
+    void BuildBatches(bool withShadows, StaticRedraw redraw);
     void FindLight(World& world);
     LightBox ChooseLightBox(const Camera& cam) const;
     void SetLightMatrix(const LightBox& box);
     void DrawCasters(const std::vector<Batch>& list);
-    bool StaticMapStale(const LightBox& box) const;
-    void MarkStaticMap(const LightBox& box);
-    void ShadowPass(bool redrawStatic);
+    StaticRedraw StaticMapStale(const LightBox& box) const;
+    void MarkStaticMap(const LightBox& box, StaticRedraw redraw);
+    void ShadowPass(StaticRedraw redraw);
+    // The tiles under a caster's bounds; false when it is outside the light's box.
+    bool TileRect(const Bounds& b, int& x0, int& y0, int& x1, int& y1) const;
     // Marks the shadow-map tiles under a caster's bounds; false when it is outside the light's box.
     bool TouchTiles(const Bounds& b, std::bitset<kTiles * kTiles>& tiles) const;
     void DrawBatches(bool transparent, const Matrix4x4& viewProj, const Camera& cam, float time);
@@ -531,6 +543,7 @@ void SceneRenderer::Impl::PushInstance(const Mesh* mesh, int submesh, const Matr
                                        bool castShadow) {
     GpuMesh* g = Upload(mesh);
     if (submesh >= static_cast<int>(g->submeshes.size())) return;
+    if (pushLeftMap) --staticDrawnCount;  // one instance fewer in the static map
     Bounds b = TransformBounds(mesh->bounds(), model);
     const bool visible = frustum.Sees(b);
     const bool ground = castShadow && b.extents.x * 2 >= kGroundSide && b.extents.z * 2 >= kGroundSide &&
@@ -576,6 +589,12 @@ uint32_t SceneRenderer::Impl::TrackOf(const Renderer& r, const Mesh* mesh, const
     } else if (std::memcmp(t.model, m, sizeof t.model) != 0) {
         std::memcpy(t.model, m, sizeof t.model);
         t.still = 0;
+        if (t.inStaticMap) {
+            // Its shadow stays in the static map until those tiles are redrawn.
+            for (int y = t.tiles[1]; y <= t.tiles[3]; ++y)
+                for (int x = t.tiles[0]; x <= t.tiles[2]; ++x) staticStaleTiles.set(static_cast<size_t>(y * kTiles + x));
+            pushLeftMap = true;
+        }
         t.inStaticMap = false;
     } else if (t.still < kStillFrames) {
         ++t.still;
@@ -628,6 +647,7 @@ void SceneRenderer::Impl::Gather(World& world, const Camera& cam, bool trackMoti
         if (!mesh || mesh->vertices.empty()) continue;
         const Matrix4x4& model = obj.transform().localToWorldMatrix();
         pushStill = false;
+        pushLeftMap = false;
         pushTrack = trackMotion ? TrackOf(*r, mesh, model, pushStill) : ~0u;
         int subs = std::max(1, mesh->subMeshCount());
         for (int s = 0; s < subs; ++s) {
@@ -639,13 +659,14 @@ void SceneRenderer::Impl::Gather(World& world, const Camera& cam, bool trackMoti
     }
     pushTrack = ~0u;
     pushStill = false;
+    pushLeftMap = false;
 }
 
 // Sorts the instances into runs of one mesh, submesh and variant, and uploads them in one buffer:
 // the camera's view (opaque front to back, the water after the other opaque things, then the
 // transparent ones), then the moving shadow casters, then (when the static map is redrawn) the
 // still ones.
-void SceneRenderer::Impl::BuildBatches(bool withShadows, bool redrawStatic) {
+void SceneRenderer::Impl::BuildBatches(bool withShadows, StaticRedraw redraw) {
     order.clear();
     for (uint32_t i = 0; i < instances.size(); ++i)
         if (instances[i].visible) order.push_back(i);
@@ -688,20 +709,24 @@ void SceneRenderer::Impl::BuildBatches(bool withShadows, bool redrawStatic) {
         };
         order.clear();
         touchedTiles.reset();
+        auto inMap = [&](const Instance& inst) { return inst.still && inst.track != ~0u && tracks[inst.track].inStaticMap; };
         for (uint32_t i = 0; i < instances.size(); ++i) {
             const Instance& inst = instances[i];
-            bool inStatic = !redrawStatic && inst.still && inst.track != ~0u && tracks[inst.track].inStaticMap;
-            if (inst.caster && !inStatic && !(redrawStatic && inst.still) && TouchTiles(inst.bounds, touchedTiles)) {
-                order.push_back(i);
-            }
+            if (inst.caster && !inMap(inst) && TouchTiles(inst.bounds, touchedTiles)) order.push_back(i);
         }
         std::sort(order.begin(), order.end(), byMesh);
         emit(dynamicCasters, true);
-        if (redrawStatic) {
+        if (redraw != StaticRedraw::None) {
             order.clear();
-            std::bitset<kTiles * kTiles> ignored;
-            for (uint32_t i = 0; i < instances.size(); ++i)
-                if (instances[i].caster && instances[i].still && TouchTiles(instances[i].bounds, ignored)) order.push_back(i);
+            for (uint32_t i = 0; i < instances.size(); ++i) {
+                const Instance& inst = instances[i];
+                if (!inst.caster || !inMap(inst)) continue;
+                int x0, y0, x1, y1;
+                if (!TileRect(inst.bounds, x0, y0, x1, y1)) continue;
+                // A redraw of some tiles takes only the casters that reach into them.
+                if (redraw == StaticRedraw::Tiles && (x1 < staleX0 || x0 > staleX1 || y1 < staleY0 || y0 > staleY1)) continue;
+                order.push_back(i);
+            }
             std::sort(order.begin(), order.end(), byMesh);
             emit(staticCasters, true);
         }
@@ -798,7 +823,7 @@ void SceneRenderer::Impl::DrawCasters(const std::vector<Batch>& list) {
     }
 }
 
-bool SceneRenderer::Impl::TouchTiles(const Bounds& b, std::bitset<kTiles * kTiles>& tiles) const {
+bool SceneRenderer::Impl::TileRect(const Bounds& b, int& x0, int& y0, int& x1, int& y1) const {
     const float inv = 1.0f / std::max(staticBox.radius, 0.01f);
     const Vector3 d = b.center - staticBox.centre;
     auto span = [&](Vector3 axis, int& lo, int& hi) {
@@ -811,33 +836,47 @@ bool SceneRenderer::Impl::TouchTiles(const Bounds& b, std::bitset<kTiles * kTile
         hi = std::clamp(static_cast<int>(std::floor((c + e + pad) * 0.5f * kTiles + kTiles * 0.5f)), 0, kTiles - 1);
         return true;
     };
-    int x0, x1, y0, y1;
-    if (!span(lightRight, x0, x1) || !span(lightUp, y0, y1)) return false;
+    return span(lightRight, x0, x1) && span(lightUp, y0, y1);
+}
+
+bool SceneRenderer::Impl::TouchTiles(const Bounds& b, std::bitset<kTiles * kTiles>& tiles) const {
+    int x0, y0, x1, y1;
+    if (!TileRect(b, x0, y0, x1, y1)) return false;
     for (int y = y0; y <= y1; ++y)
         for (int x = x0; x <= x1; ++x) tiles.set(static_cast<size_t>(y * kTiles + x));
     return true;
 }
 
-void SceneRenderer::Impl::ShadowPass(bool redrawStatic) {
+void SceneRenderer::Impl::ShadowPass(StaticRedraw redraw) {
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
     glDepthFunc(GL_LESS);
     glDisable(GL_CULL_FACE);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, staticFbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadowFbo);
-    if (redrawStatic) {
+    const int t = shadowSize / kTiles;
+    if (redraw != StaticRedraw::None) {
         glBindFramebuffer(GL_FRAMEBUFFER, staticFbo);
         glViewport(0, 0, shadowSize, shadowSize);
+        const bool tiles = redraw == StaticRedraw::Tiles;
+        if (tiles) {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(staleX0 * t, staleY0 * t, (staleX1 - staleX0 + 1) * t, (staleY1 - staleY0 + 1) * t);
+        }
         glClear(GL_DEPTH_BUFFER_BIT);
         DrawCasters(staticCasters);
+        glDisable(GL_SCISSOR_TEST);
         staticValid = true;
-        ++staticRedraws;
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, staticFbo);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadowFbo);
+        ++(tiles ? staticPartialRedraws : staticRedraws);
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, staticFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadowFbo);
+    if (redraw == StaticRedraw::Whole) {
         glBlitFramebuffer(0, 0, shadowSize, shadowSize, 0, 0, shadowSize, shadowSize, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
     } else {
-        // Copy back the static depth where last frame's moving casters were, one run of tiles at a time.
-        const int t = shadowSize / kTiles;
+        if (redraw == StaticRedraw::Tiles)
+            for (int y = staleY0; y <= staleY1; ++y)
+                for (int x = staleX0; x <= staleX1; ++x) dirtyTiles.set(static_cast<size_t>(y * kTiles + x));
+        // Copy back the static depth where last frame's moving casters were (and where the static
+        // map changed), one run of tiles at a time.
         for (int y = 0; y < kTiles; ++y)
             for (int x = 0; x < kTiles;) {
                 if (!dirtyTiles.test(static_cast<size_t>(y * kTiles + x))) {
@@ -1135,32 +1174,68 @@ void SceneRenderer::Impl::DrawWorldLabels(World& world, int width, int height, c
     stats.drawCalls += ui.DrawLabels(labels, width, height);
 }
 
-bool SceneRenderer::Impl::StaticMapStale(const LightBox& box) const {
-    if (!staticValid || !(box == staticBox)) return true;
+StaticRedraw SceneRenderer::Impl::StaticMapStale(const LightBox& box) const {
+    if (!staticValid || !(box == staticBox)) return StaticRedraw::Whole;
     int still = 0, mapped = 0;
     for (const Instance& inst : instances)
         if (inst.caster && inst.still) {
             ++still;
             if (tracks[inst.track].inStaticMap) ++mapped;
         }
-    // A caster of the map moved or went away: its shadow is stale, redraw soon (not every frame).
-    if (mapped != staticDrawnCount) return framesSinceStatic >= kStaticRedrawFrames;
+    // A caster of the map went away unseen (disabled, destroyed, out of the camera's mask): its
+    // tiles are not known, so the whole map is redrawn soon (not every frame).
+    if (mapped != staticDrawnCount)
+        return framesSinceStatic >= kStaticRedrawFrames ? StaticRedraw::Whole : StaticRedraw::None;
+    // Where a caster moved off, its old shadow goes at once, by redrawing just those tiles.
+    if (staticStaleTiles.any()) return StaticRedraw::Tiles;
     // Casters that came to rest are drawn with the moving ones meanwhile, which looks the same:
     // take them in when enough have gathered or after a while.
     const int waiting = still - mapped;
-    return waiting > 0 && (waiting >= kStaticBatchWaiting || framesSinceStatic >= kStaticLatestFrames);
+    if (waiting > 0 && (waiting >= kStaticBatchWaiting || framesSinceStatic >= kStaticLatestFrames)) return StaticRedraw::Tiles;
+    return StaticRedraw::None;
 }
 
-void SceneRenderer::Impl::MarkStaticMap(const LightBox& box) {
-    for (Track& t : tracks) t.inStaticMap = false;
-    staticDrawnCount = 0;
+void SceneRenderer::Impl::MarkStaticMap(const LightBox& box, StaticRedraw redraw) {
+    if (redraw == StaticRedraw::Whole) {
+        for (Track& t : tracks) t.inStaticMap = false;
+        staticDrawnCount = 0;
+        staticBox = box;
+        SetLightMatrix(box);
+    }
+    // Newcomers go in; a redraw of some tiles covers theirs too.
+    for (const Instance& inst : instances) {
+        if (!inst.caster || !inst.still) continue;
+        Track& t = tracks[inst.track];
+        if (t.inStaticMap && redraw == StaticRedraw::Tiles) continue;
+        int x0, y0, x1, y1;
+        if (!TileRect(inst.bounds, x0, y0, x1, y1)) x0 = y0 = x1 = y1 = 0;
+        t.tiles[0] = static_cast<uint8_t>(x0);
+        t.tiles[1] = static_cast<uint8_t>(y0);
+        t.tiles[2] = static_cast<uint8_t>(x1);
+        t.tiles[3] = static_cast<uint8_t>(y1);
+        if (redraw == StaticRedraw::Tiles)
+            for (int y = y0; y <= y1; ++y)
+                for (int x = x0; x <= x1; ++x) staticStaleTiles.set(static_cast<size_t>(y * kTiles + x));
+    }
     for (const Instance& inst : instances)
-        if (inst.caster && inst.still) {
+        if (inst.caster && inst.still && !tracks[inst.track].inStaticMap) {
             tracks[inst.track].inStaticMap = true;
             ++staticDrawnCount;
         }
-    staticBox = box;
-    SetLightMatrix(box);
+    // Multi-part renderers push one instance per part: count them all, once each.
+    if (redraw == StaticRedraw::Tiles) {
+        staleX0 = staleY0 = kTiles;
+        staleX1 = staleY1 = -1;
+        for (int y = 0; y < kTiles; ++y)
+            for (int x = 0; x < kTiles; ++x)
+                if (staticStaleTiles.test(static_cast<size_t>(y * kTiles + x))) {
+                    staleX0 = std::min(staleX0, x);
+                    staleY0 = std::min(staleY0, y);
+                    staleX1 = std::max(staleX1, x);
+                    staleY1 = std::max(staleY1, y);
+                }
+    }
+    staticStaleTiles.reset();
     framesSinceStatic = 0;
 }
 
@@ -1212,6 +1287,7 @@ float SceneRenderer::renderScale() const {
 
 int SceneRenderer::shadowMapSize() const { return impl_->adaptive ? impl_->governor.shadowMapSize() : impl_->shadowSize; }
 int SceneRenderer::staticShadowRedraws() const { return impl_->staticRedraws; }
+int SceneRenderer::staticShadowTileRedraws() const { return impl_->staticPartialRedraws; }
 
 void SceneRenderer::Render(World& world, int width, int height) {
     Impl& d = *impl_;
@@ -1253,16 +1329,18 @@ void SceneRenderer::Render(World& world, int width, int height) {
                                                  (2.0f * std::tan(cam.fieldOfView * 0.5f * Mathf::Deg2Rad));
         const bool shadowPass = shadows && ci == 0;
         d.Gather(world, cam, ci == 0);
-        bool redrawStatic = false;
+        StaticRedraw redraw = StaticRedraw::None;
         LightBox box;
         if (shadowPass) {
             d.EnsureShadowMaps();
             box = d.ChooseLightBox(cam);
-            redrawStatic = d.StaticMapStale(box);
-            if (redrawStatic) d.MarkStaticMap(box);
+            redraw = d.StaticMapStale(box);
+            if (redraw != StaticRedraw::None) d.MarkStaticMap(box, redraw);
+            // Newcomers outside the light's box leave no tiles to redraw.
+            if (redraw == StaticRedraw::Tiles && d.staleX1 < d.staleX0) redraw = StaticRedraw::None;
         }
-        d.BuildBatches(shadowPass, redrawStatic);
-        if (shadowPass) d.ShadowPass(redrawStatic);
+        d.BuildBatches(shadowPass, redraw);
+        if (shadowPass) d.ShadowPass(redraw);
 
         glBindFramebuffer(GL_FRAMEBUFFER, scaled ? d.sceneFbo : 0);
         const Rect& vr = cam.rect;

@@ -78,8 +78,10 @@ public:
     void ReportFrameTime(float ms);
     float renderScale() const;
     int shadowMapSize() const;
-    // How often the still casters' shadow map was drawn (it should be rare in steady play).
+    // How often the still casters' shadow map was drawn whole (it should be rare in steady play),
+    // and how often some of its tiles were.
     int staticShadowRedraws() const;
+    int staticShadowTileRedraws() const;
 
     // The pixels just drawn, rows top first, RGBA (4 * width * height bytes).
     void ReadPixels(int width, int height, std::vector<uint8_t>& rgba) const;
