@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "app/Game.h"
+#include "app/LoadErrorPanel.h"
 #include "engine/ui/EventSystem.h"
 #include "menus/ControlsPanel.h"
 #include "menus/GamePanel.h"
@@ -36,6 +37,7 @@ MenuManager* MenuPad::Menus() {
 }
 
 engine::SceneObject* MenuPad::OpenMenu() {
+    if (engine::SceneObject* e = loadError_.get(); e && e->activeInHierarchy()) return e;
     auto* controls = Controls();
     if (PanelShown(controls)) return &controls->sceneObject();
     auto* settings = Settings();
@@ -81,6 +83,11 @@ void MenuPad::OnInput() {
         else if (PanelShown(settings))
             settings->Exit();
     }
+
+    // The load error panel is made in code when a level fails; looked for a few times a second
+    // rather than every frame.
+    if (!loadError_ && world_.time().frameCount % 15 == 0)
+        loadError_ = engine::Ref<engine::SceneObject>(LoadErrorPanel::Find(world_));
 
     engine::SceneObject* menu = OpenMenu();
     if (menu != lastMenu_) {

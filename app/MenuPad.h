@@ -1,8 +1,9 @@
 #pragma once
 // Menus on a gamepad: Start (or Back) opens and closes the settings, B goes back a page, the
 // D-pad or a flick of the left stick moves a highlight between the open panel's controls and A
-// presses the highlighted one. Open panels, topmost first: the controls page, the settings, the
-// result panels. Nothing happens without a pad; the highlight goes when no panel is open.
+// presses the highlighted one. Open panels, topmost first: the load error panel, the controls
+// page, the settings, the result panels. Nothing happens without a pad; the highlight goes when no panel is
+// open.
 
 #include "engine/core/Object.h"
 #include "engine/core/World.h"
@@ -41,6 +42,7 @@ private:
     engine::Ref<ControlsPanel> controls_;
     engine::Ref<SettingsPanel> settings_;
     engine::Ref<MenuManager> menus_;
+    engine::Ref<engine::SceneObject> loadError_;
 };
 
 // Whether the panel is shown (active and mostly faded in).

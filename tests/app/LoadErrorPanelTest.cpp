@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/LoadErrorPanel.h"
+#include "app/MenuPad.h"
 #include "app/Registration.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -24,8 +25,10 @@ TEST(LoadErrorPanelTest, ShowsTheMessageAndItsButtonsTryAgainOrQuit) {
     engine::LogCapture log;
     engine::World world;
     int retries = 0, quits = 0;
-    const std::string message = "Content error in \"scenes/Level01.scene.json\": JSON syntax error: unexpected end of input";
-    app::LoadErrorPanel::Show(world, message, [&] { ++retries; }, [&] { ++quits; });
+    const std::string message =
+        "Content error in \"scenes/Level01.scene.json\": JSON syntax error: unexpected end of input";
+    app::LoadErrorPanel::Show(
+        world, message, [&] { ++retries; }, [&] { ++quits; });
     world.RunFrames(2, 1.0f / 60.0f);
     engine::SceneObject* panel = app::LoadErrorPanel::Find(world);
     ASSERT_NE(panel, nullptr);
@@ -48,6 +51,29 @@ TEST(LoadErrorPanelTest, ShowsTheMessageAndItsButtonsTryAgainOrQuit) {
     tap("TryAgain");
     EXPECT_EQ(retries, 1);
     EXPECT_EQ(app::LoadErrorPanel::Find(world), nullptr) << "the panel goes when trying again";
+    EXPECT_TRUE(log.errors().empty()) << log.errors().front();
+}
+
+TEST(LoadErrorPanelTest, AGamepadReachesItsButtons) {
+    app::RegisterAllTypes();
+    engine::LogCapture log;
+    engine::World world;
+    world.GetSystem<app::MenuPad>();
+    int retries = 0, quits = 0;
+    app::LoadErrorPanel::Show(
+        world, "Content error", [&] { ++retries; }, [&] { ++quits; });
+    auto& input = world.GetSystem<engine::InputState>();
+    input.ScriptGamepadConnected(true);
+    world.RunFrames(20, 1.0f / 60.0f);
+    auto& ui = world.GetSystem<engine::EventSystem>();
+    ASSERT_NE(ui.focused(), nullptr) << "the panel's first button is highlighted";
+    const std::string first = ui.focused()->name;
+    input.ScriptGamepadButtonDown(engine::GamepadButton::South);
+    world.RunFrames(1, 1.0f / 60.0f);
+    input.ScriptGamepadButtonUp(engine::GamepadButton::South);
+    world.RunFrames(2, 1.0f / 60.0f);
+    EXPECT_EQ(retries + quits, 1) << first;
+    EXPECT_EQ(first == "TryAgain" ? retries : quits, 1) << first;
     EXPECT_TRUE(log.errors().empty()) << log.errors().front();
 }
 
