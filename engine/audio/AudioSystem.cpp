@@ -216,8 +216,10 @@ void AudioSystem::SyncLocked() {
         if (groups_[i].used && !groups_[i].marked) groups_[i].used = false;
         if (groups_[i].used) order_[orderCount_++] = i;
     }
-    std::stable_sort(order_.begin(), order_.begin() + orderCount_,
-                     [&](int a, int b) { return groups_[a].depth > groups_[b].depth; });
+    // Deepest first, ties in index order: the same as a stable sort, without its buffer.
+    std::sort(order_.begin(), order_.begin() + orderCount_, [&](int a, int b) {
+        return groups_[a].depth > groups_[b].depth || (groups_[a].depth == groups_[b].depth && a < b);
+    });
 }
 
 void AudioSystem::Sync() {

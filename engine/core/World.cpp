@@ -556,7 +556,8 @@ void World::RunInvokes() {
         }
         if (e->frame < time_.frameCount && time_.time >= e->due - 1e-9) due.push_back(e.get());
     }
-    std::stable_sort(due.begin(), due.end(), [](auto* a, auto* b) { return a->due < b->due || (a->due == b->due && a->seq < b->seq); });
+    // The order is total (seq is unique), so a plain sort keeps it and needs no buffer.
+    std::sort(due.begin(), due.end(), [](auto* a, auto* b) { return a->due < b->due || (a->due == b->due && a->seq < b->seq); });
     for (InvokeEntry* e : due) {
         if (e->dead || !e->owner) continue;  // cancelled by an earlier call of this pass
         if (e->rate > 0)

@@ -28,6 +28,21 @@ bool ChildPairAllowed(const btCollisionShape* s0, const btCollisionShape* s1) {
     return a->world->PairAllowed(*a, *b);
 }
 
+// The collider is being switched off or its object (or one above it) is going inactive.
+bool Leaving(const Collider& c) {
+    if (!c.isActiveAndEnabled()) return true;
+    for (const Transform* t = c.transform().parent(); t; t = t->parent())
+        if (!t->sceneObject().activeInHierarchy()) return true;
+    return false;
+}
+
+// A child turned the same way as its body, to rounding.
+bool Aligned(const Transform& body, const Transform& child) {
+    Quaternion r = Quaternion::Inverse(body.rotation()) * child.rotation();
+    constexpr float kEps = 1e-4f;  // half the angle, in radians
+    return std::fabs(r.x) <= kEps && std::fabs(r.y) <= kEps && std::fabs(r.z) <= kEps;
+}
+
 bool Moved(const btTransform& a, const btTransform& b) {
     constexpr float kEps = 1e-5f;
     auto differs = [](const btVector3& x, const btVector3& y) {
@@ -325,6 +340,16 @@ void PhysicsWorld::Impl::RebuildBody(BodyProxy& b) {
         b.comLocal = only.shape.offset;
         b.info.collider = &only;
         only.childIndex = 0;
+    } else if (b.solids.size() == 1 && Aligned(t, *b.solids[0]->transform)) {
+        // One collider on a child turned like the body (a brick's solid): its shape is the body's,
+        // placed at the child. A compound of one would cost a compound pair (and allocations) for
+        // every contact.
+        ColliderProxy& only = *b.solids[0];
+        const Transform& ct = *only.transform;
+        shape = only.btShape.get();
+        b.comLocal = inv * (ct.position() + ct.rotation() * only.shape.offset - objPos);
+        b.info.collider = &only;
+        only.childIndex = 0;
     } else if (!b.solids.empty()) {
         if (!b.compound)
             b.compound = std::make_unique<btCompoundShape>(true, static_cast<int>(b.solids.size()));
@@ -431,6 +456,13 @@ void PhysicsWorld::Impl::RefreshPair(btCollisionObject* a, btCollisionObject* b)
 // ---- Impl: stepping -------------------------------------------------------------------------------
 
 void PhysicsWorld::Impl::SyncIn(bool applyForces) {
+    if (!parkedRiders.empty()) {
+        for (ColliderProxy* p : parkedRiders)
+            if (p->collider && p->collider->proxy_ == p && !p->body &&
+                !(p->object && p->object->getBroadphaseHandle()))
+                Attach(*p);
+        parkedRiders.clear();
+    }
     // Ray casts come many times a frame, mostly with nothing moved in between. Layers are read
     // live by the queries and taken into the pairs at the next step.
     const uint64_t change = Transform::changeCount();
@@ -511,7 +543,7 @@ void PhysicsWorld::Impl::SyncIn(bool applyForces) {
             } else if (p->body) {
                 BodyProxy& b = *p->body;
                 if (!inPlace) BuildShape(*p);
-                if (inPlace && !moved && b.info.collider == p) {
+                if (inPlace && b.info.collider == p && (p->transform == b.transform ? !moved : SameCentre(b, *p))) {
                     // Only the size changed on a body's own shape: new mass properties will do.
                     ApplyBodySettings(b);
                     dynamics.updateSingleAabb(b.body.get());
@@ -530,7 +562,12 @@ void PhysicsWorld::Impl::SyncIn(bool applyForces) {
         }
         if (p->standalone) {
             PlaceObject(*p);
-        } else if (p->body && p->body->compound && p->transform != p->body->transform) {
+        } else if (p->body && p->transform != p->body->transform && p->body->info.collider == p) {
+            // The body's one collider, on a child: moved or turned relative to the body, the body
+            // is rebuilt (to a compound if the child no longer turns with it).
+            BodyProxy& b = *p->body;
+            if (!SameCentre(b, *p) || !Aligned(*b.transform, *p->transform)) RebuildBody(b);
+        } else if (p->body && p->body->compound && p->body->body->getCollisionShape() == p->body->compound.get() && p->transform != p->body->transform) {
             // A child collider moved relative to its body (an animated limb, a re-parented part).
             BodyProxy& b = *p->body;
             const Transform& bt = *b.transform;
@@ -544,6 +581,9 @@ void PhysicsWorld::Impl::SyncIn(bool applyForces) {
             if (Moved(local, p->localToBody)) {
                 p->localToBody = local;
                 b.compound->updateChildTransform(p->childIndex, local, true);
+                // The body's bounds change with its shape, and what sleeps against it must see it.
+                dynamics.updateSingleAabb(b.body.get());
+                b.body->activate(true);
             }
         }
     }
@@ -697,6 +737,7 @@ const std::vector<Ref<Behaviour>>& PhysicsWorld::Impl::ReceiversOf(Collider& c) 
         (!bo || r.bodyVersion == bo->componentsVersion()))
         return r.list;
     r.list.clear();
+    r.list.reserve(8);  // once per pooled proxy: objects rarely carry more behaviours
     CollectReceivers(so, r.list);
     if (bo) CollectReceivers(*bo, r.list);
     r.self = &so;
@@ -1020,8 +1061,15 @@ void PhysicsWorld::Unregister(Rigidbody& rb) {
     b->rb = nullptr;
     b->transform = nullptr;
     m.freeBodies.push_back(b);
-    // Its colliders fall back to a body further up, or become static.
-    for (ColliderProxy* p : riders) m.Attach(*p);
+    // Its colliders fall back to a body further up, or become static; those whose object is
+    // going inactive with it wait (they are about to leave, and re-adding them would cost Bullet
+    // a broadphase proxy for nothing). The next sync attaches any that stayed after all.
+    for (ColliderProxy* p : riders) {
+        if (Leaving(*p->collider))
+            m.parkedRiders.push_back(p);
+        else
+            m.Attach(*p);
+    }
     riders.clear();
     m.riderScratch = std::move(riders);
 }

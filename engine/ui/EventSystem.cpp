@@ -108,7 +108,8 @@ void EventSystem::Refresh() {
         if (c->isActiveAndEnabled() && c->isRootCanvas()) order_.push_back(c);
     }
     if (dead) std::erase_if(canvases_, [](const Ref<Canvas>& r) { return !r; });
-    std::stable_sort(order_.begin(), order_.end(), [](const Canvas* a, const Canvas* b) {
+    // Enable sequences are unique: a plain sort gives the same order without a buffer.
+    std::sort(order_.begin(), order_.end(), [](const Canvas* a, const Canvas* b) {
         if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
         return a->enableSequence() < b->enableSequence();
     });

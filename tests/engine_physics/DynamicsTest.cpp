@@ -192,6 +192,39 @@ TEST_F(PhysicsTest, ChildColliderOfABodyGrowsBackFromZeroScale) {
     EXPECT_NEAR(crate->transform().position().y, 1.2f, 0.05f);
 }
 
+// The one collider of a body sits on a child: turning or moving the child relative to the body
+// is taken in at the next step (the body's shape is rebuilt around it).
+TEST_F(PhysicsTest, BodysOnlyChildColliderFollowsTheChildsTurnAndPlace) {
+    auto* cart = Make("Cart");
+    Body(cart->AddComponent<BoxCollider>(), false)->SetIsKinematic(true);
+    cart->GetComponent<BoxCollider>()->SetIsTrigger(true);
+    auto* beam = SceneObject::Create("Beam", &cart->transform());
+    beam->AddComponent<BoxCollider>()->SetSize({4, 0.2f, 0.2f});
+    auto hits = [](Vector3 at) {
+        RaycastHit hit;
+        return Physics::Raycast(at + Vector3{0, 5, 0}, Vector3::down(), hit, 10, Physics::AllLayers,
+                                QueryTriggerInteraction::Ignore) &&
+               hit.collider->sceneObject().name == "Beam";
+    };
+    Steps(1);
+    EXPECT_TRUE(hits({1.5f, 0, 0}));
+    EXPECT_FALSE(hits({0, 0, 1.5f}));
+    beam->transform().SetLocalEulerAngles({0, 90, 0});
+    Steps(1);
+    EXPECT_FALSE(hits({1.5f, 0, 0}));
+    EXPECT_TRUE(hits({0, 0, 1.5f}));
+    beam->transform().SetLocalEulerAngles({0, 0, 0});
+    beam->transform().SetLocalPosition({0, 0, 3});
+    Steps(1);
+    EXPECT_FALSE(hits({1.5f, 0, 0}));
+    EXPECT_TRUE(hits({1.5f, 0, 3}));
+    // Moving the body carries the child along.
+    cart->transform().SetPosition({10, 0, 0});
+    Steps(1);
+    EXPECT_TRUE(hits({11.5f, 0, 3}));
+    EXPECT_FALSE(hits({1.5f, 0, 3}));
+}
+
 class CharacterMoverTest : public PhysicsTest {
 protected:
     CharacterController* cc = nullptr;

@@ -225,6 +225,7 @@ struct PhysicsWorld::Impl {
     void SyncOut();
     void SettleActivation();  // moved statics back to sleep, riding triggers as their bodies
     std::vector<detail::ColliderProxy*> wokenStatics;
+    std::vector<detail::ColliderProxy*> parkedRiders;  // left by a body that went, not yet attached
     bool SameCentre(const detail::BodyProxy& b, const detail::ColliderProxy& p) const;
     void Gather();
     void Diff();
