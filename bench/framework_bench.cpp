@@ -69,13 +69,25 @@ void BM_StationaryChannel(benchmark::State& state) {
 }
 BENCHMARK(BM_StationaryChannel);
 
-// A frame with 100 pending delays that are not yet due (the steady state of a level).
-void BM_DelayerFramePoll(benchmark::State& state) {
+// A whole frame of an otherwise empty runtime: what the delay benchmark's frames cost without
+// any delay.
+void BM_EmptyWorldFrame(benchmark::State& state) {
     engine::World world;
-    for (int i = 0; i < 100; ++i) Tandrix::Utility::Delayer::Delay(1e9f, [] {});
     for (auto _ : state) world.Step(1.0f / 60.0f);
 }
-BENCHMARK(BM_DelayerFramePoll);
+BENCHMARK(BM_EmptyWorldFrame);
+
+// Frames with pending delays that are not yet due (the steady state of a level); the frame of an
+// empty runtime (above) is the part that is not the delays'.
+void BM_DelayerFramePoll(benchmark::State& state) {
+    engine::World world;
+    const int n = static_cast<int>(state.range(0));
+    for (int i = 0; i < n; ++i) Tandrix::Utility::Delayer::Delay(1e9f, [] {});
+    for (auto _ : state) world.Step(1.0f / 60.0f);
+    state.counters["ns_per_delay"] = benchmark::Counter(static_cast<double>(state.iterations()) * n,
+                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_DelayerFramePoll)->Arg(100)->Arg(10000);
 
 }  // namespace
 
