@@ -339,7 +339,8 @@ struct SceneRenderer::Impl {
     bool TileRect(const Bounds& b, int& x0, int& y0, int& x1, int& y1) const;
     // Marks the shadow-map tiles under a caster's bounds; false when it is outside the light's box.
     bool TouchTiles(const Bounds& b, std::bitset<kTiles * kTiles>& tiles) const;
-    void DrawBatches(bool transparent, const Matrix4x4& viewProj, const Camera& cam, float time);
+    // silhouetted: -1 leaves out the instances drawn with a silhouette, 1 draws only them, 0 all.
+    void DrawBatches(bool transparent, const Matrix4x4& viewProj, const Camera& cam, float time, int silhouetted = 0);
     void DrawBackground(const Camera& cam);
     void DrawSprites(const Matrix4x4& viewProj);
     void DrawParticles(World& world, const Camera& cam, const Matrix4x4& viewProj);
@@ -900,7 +901,8 @@ void SceneRenderer::Impl::ShadowPass(StaticRedraw redraw) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-void SceneRenderer::Impl::DrawBatches(bool transparent, const Matrix4x4& viewProj, const Camera& cam, float time) {
+void SceneRenderer::Impl::DrawBatches(bool transparent, const Matrix4x4& viewProj, const Camera& cam, float time,
+                                       int silhouetted) {
     const LitProgram* bound = nullptr;
     bool culling = false;
     glDisable(GL_CULL_FACE);
@@ -911,6 +913,7 @@ void SceneRenderer::Impl::DrawBatches(bool transparent, const Matrix4x4& viewPro
     for (const Batch& b : viewBatches) {
         const Instance& head = *b.head;
         if (head.transparent != transparent) continue;
+        if ((silhouetted < 0 && head.silhouette) || (silhouetted > 0 && !head.silhouette)) continue;
         const int variant = head.variant | (sampleShadows && !(head.variant & kUnlit) ? kShadowed : 0);
         const LitProgram* p = Lit(variant);
         if (!p) continue;
@@ -982,6 +985,7 @@ void SceneRenderer::Impl::DrawSilhouettes(const Matrix4x4& viewProj, const Camer
     // Front faces only: a part's own back faces lie behind its front and would wash it over.
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
+    glFrontFace(GL_CW);  // as the lit pass: the world is left-handed
     for (const Batch& b : viewBatches) {
         const Instance& head = *b.head;
         if (!head.silhouette || head.transparent) continue;
@@ -999,6 +1003,7 @@ void SceneRenderer::Impl::DrawSilhouettes(const Matrix4x4& viewProj, const Camer
     }
     glBindVertexArray(0);
     glDisable(GL_CULL_FACE);
+    glFrontFace(GL_CCW);
     glDepthFunc(GL_LESS);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
@@ -1364,7 +1369,12 @@ void SceneRenderer::Render(World& world, int width, int height) {
         glDisable(GL_SCISSOR_TEST);
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LESS);
-        d.DrawBatches(false, viewProj, cam, time);
+        // Silhouetted things are drawn after their wash: the wash is tested against everything
+        // else only, so a figure's own parts never wash each other, and where it is in plain
+        // sight it then draws over its wash.
+        d.DrawBatches(false, viewProj, cam, time, -1);
+        d.DrawSilhouettes(viewProj, cam);
+        d.DrawBatches(false, viewProj, cam, time, 1);
         // The background goes behind what is already drawn: only the pixels nothing covers pay.
         if (cam.clearFlags == CameraClearFlags::SolidColor || cam.clearFlags == CameraClearFlags::Skybox)
             d.DrawBackground(cam);
@@ -1375,7 +1385,6 @@ void SceneRenderer::Render(World& world, int width, int height) {
         d.DrawBatches(true, viewProj, cam, time);
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
-        d.DrawSilhouettes(viewProj, cam);
         d.DrawParticles(world, cam, viewProj);
     }
 
