@@ -9,6 +9,7 @@ class FailPanel : public PanelManager {
 public:
     engine::Ref<engine::Text> levelText;
     engine::Ref<engine::Button> restartButton;  // calls HandleRestartButton
+    engine::Ref<engine::Transform> title;  // optional: pops in as the panel appears
 
     void Reflect(engine::FieldVisitor& v) override;
     void Awake() override;

@@ -1,6 +1,8 @@
 #pragma once
 // An on/off switch with a sliding knob. Releasing a touch that went down on it flips the value,
-// swaps the knob's sprite at once, slides the knob on real time and reports the new value.
+// swaps the knob's sprite at once, slides the knob on real time and reports the new value. The
+// track (the Image on the toggle's own object) takes onColor or offColor, so on and off read at a
+// glance even without sprites.
 
 #include <functional>
 
@@ -23,6 +25,8 @@ public:
     engine::Ease ease = engine::Ease::InOutBack;
     std::function<void(bool)> onValueChanged;
     engine::TweenHandle transition;
+    engine::Color onColor{0.2f, 0.72f, 0.4f, 1.0f};
+    engine::Color offColor{0.32f, 0.32f, 0.37f, 1.0f};
 
     void Reflect(engine::FieldVisitor& v) override;
 

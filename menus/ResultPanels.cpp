@@ -1,6 +1,7 @@
 #include <string>
 
 #include "engine/platform/Prefs.h"
+#include "engine/tween/Tween.h"
 #include "framework/events/EventRunner.h"
 #include "menus/FailPanel.h"
 #include "menus/WinPanel.h"
@@ -8,10 +9,21 @@
 
 using Tandrix::Managers::Events::EventRunner;
 
+namespace {
+// The result's title lands with a bounce, on real time like the panel's fade.
+void PopIn(engine::Transform* title) {
+    if (!title) return;
+    engine::Tween::Kill(*title, true);
+    title->SetLocalScale(engine::Vector3::one());
+    engine::Tween::PunchScale(*title, engine::Vector3(0.35f, 0.35f, 0.35f), 0.6f, 5, 0.8f).SetUpdate(true);
+}
+}  // namespace
+
 void FailPanel::Reflect(engine::FieldVisitor& v) {
     PanelManager::Reflect(v);
     v.Field("levelText", levelText);
     v.Field("restartButton", restartButton);
+    v.Field("title", title);
 }
 
 void FailPanel::Awake() {
@@ -23,6 +35,7 @@ void FailPanel::Awake() {
 void FailPanel::Appear(EventArgs* eventArgs) {
     PanelManager::Appear(eventArgs);
     Feedback::Sound(Tandrix::Managers::AudioID::Lose);
+    PopIn(title.get());
     levelText->text = "Level " + std::to_string(engine::Prefs::GetInt("Level", 0) + 1);
 }
 
@@ -35,6 +48,7 @@ void WinPanel::Reflect(engine::FieldVisitor& v) {
     PanelManager::Reflect(v);
     v.Field("levelText", levelText);
     v.Field("nextLevelButton", nextLevelButton);
+    v.Field("title", title);
 }
 
 void WinPanel::Awake() {
@@ -46,6 +60,7 @@ void WinPanel::Awake() {
 void WinPanel::Appear(EventArgs* eventArgs) {
     PanelManager::Appear(eventArgs);
     Feedback::Sound(Tandrix::Managers::AudioID::Win);
+    PopIn(title.get());
     levelText->text = "Level " + std::to_string(engine::Prefs::GetInt("Level", 0));
 }
 

@@ -48,10 +48,13 @@ void QXToggle::Reflect(engine::FieldVisitor& v) {
     v.Field("enabledPosition", enabledPosition);
     v.Field("transitionDuration", transitionDuration);
     v.Field("ease", ease);
+    v.Field("onColor", onColor);
+    v.Field("offColor", offColor);
 }
 
 void QXToggle::ShowSprite() {
     icon->sprite = value ? activeSprite : passiveSprite;
+    if (auto* track = GetComponent<engine::Image>()) track->color = value ? onColor : offColor;
 }
 
 void QXToggle::Setup(bool isEnabled, std::function<void(bool)> callback) {

@@ -9,6 +9,7 @@ class WinPanel : public PanelManager {
 public:
     engine::Ref<engine::Text> levelText;
     engine::Ref<engine::Button> nextLevelButton;  // calls HandleNextLevel
+    engine::Ref<engine::Transform> title;  // optional: pops in as the panel appears
 
     void Reflect(engine::FieldVisitor& v) override;
     void Awake() override;

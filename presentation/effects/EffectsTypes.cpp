@@ -3,6 +3,7 @@
 #include "presentation/effects/BlackoutController.h"
 #include "presentation/effects/ColorController.h"
 #include "presentation/effects/ColorPalette.h"
+#include "presentation/effects/ResultMoment.h"
 #include "presentation/effects/ParticleSystemController.h"
 #include "presentation/effects/RotateAnimation.h"
 #include "presentation/effects/SimpleRotator.h"
@@ -13,6 +14,7 @@ void RegisterEffectsTypes() {
     engine::RegisterType<BlackoutController>("BlackoutController");
     engine::RegisterType<ColorPalette>("ColorPalette");
     engine::RegisterType<ColorController>("ColorController");
+    engine::RegisterType<ResultMoment>("ResultMoment");
     engine::RegisterType<SpriteGlow>("SpriteGlow");
     engine::RegisterType<RotateAnimation>("RotateAnimation");
     engine::RegisterType<SineMoveAnimation>("SineMoveAnimation");

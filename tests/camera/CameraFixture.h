@@ -17,6 +17,8 @@
 #include "framework/events/EventManager.h"
 #include "framework/managers/MainManager.h"
 #include "presentation/camera/CameraTypes.h"
+#include "presentation/effects/EffectsTypes.h"
+#include "engine/anim/AnimTypes.h"
 #include "support/TempProfile.h"
 #include "support/TestWorld.h"
 
@@ -37,6 +39,8 @@ protected:
         engine::RegisterVcamTypes();
         Tandrix::RegisterFrameworkTypes();
         RegisterCameraTypes();
+        engine::RegisterAnimTypes();  // the rig carries the result effects
+        RegisterEffectsTypes();
         root = Make("MainManager")->AddComponent<Tandrix::Managers::MainManager>();
         root->SetEnabled(false);  // the tests start the parts themselves
         root->eventManager = std::make_unique<EventManager>();

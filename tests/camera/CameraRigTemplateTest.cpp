@@ -6,6 +6,8 @@
 #include "presentation/camera/AutoZoomOut.h"
 #include "presentation/camera/CameraSystem.h"
 #include "presentation/camera/DepthTexture.h"
+#include "presentation/camera/CameraShake.h"
+#include "presentation/effects/ResultMoment.h"
 
 using namespace camtest;
 
@@ -48,4 +50,32 @@ TEST_F(CameraTest, AuthoredRigIsWiredAndSwitchesViews) {
     Raise(EventTypes::LevelFail);
     Frames(1);
     EXPECT_EQ(brain->ActiveVirtualCamera(), cams[2]);
+}
+
+// The end of a level as the camera shows it: confetti on a win, the grey drizzle only on a loss,
+// and the first result of the level is the one shown.
+TEST_F(CameraTest, AuthoredRigCelebratesAWinAndMournsALoss) {
+    engine::SceneObject* rig = engine::InstantiateTemplate("templates/camera/CameraRig.template.json");
+    auto* moment = rig->GetComponent<ResultMoment>();
+    ASSERT_NE(moment, nullptr);
+    ASSERT_GE(moment->confetti.size(), 3u);
+    ASSERT_FALSE(moment->gloom.empty());
+    EXPECT_NE(rig->GetComponentInChildren<CameraShake>(), nullptr);
+    Frames(1);
+    Tandrix::Utility::QXMonoBehaviour::Initialize();
+    Raise(EventTypes::LevelStart);
+    Frames(1);
+    for (auto& c : moment->confetti) EXPECT_FALSE(c->isPlaying());
+    Raise(EventTypes::LevelSuccess);
+    Raise(EventTypes::LevelFail);  // too late: the level was already won
+    Frames(2);
+    int flying = 0;
+    for (auto& c : moment->confetti) flying += c->particleCount();
+    EXPECT_GT(flying, 100);
+    EXPECT_EQ(moment->gloom[0]->particleCount(), 0);
+
+    Raise(EventTypes::LevelStart);
+    Raise(EventTypes::LevelFail);
+    Frames(2);
+    EXPECT_GT(moment->gloom[0]->particleCount(), 20);
 }

@@ -392,9 +392,11 @@ TEST_F(MenuManagerTest, JinglesAndClicksGoThroughTheAudioManager) {
 
     // Switching the sound off is silent, switching it back on clicks.
     QXToggle* sound = settingsPanel->soundToggle.get();
+    auto* track = sound->sceneObject().AddComponent<engine::Image>();
     engine::PointerEventData e;
     sound->OnPointerUp(e);
     EXPECT_FALSE(settings->SoundFx());
+    EXPECT_EQ(track->color, sound->offColor) << "off reads as off: the track's colour changes with the knob";
     EXPECT_EQ(audio->PlayCount(AudioID::Click), 1);
     button->OnClick();
     win->Appear(nullptr);
@@ -402,5 +404,6 @@ TEST_F(MenuManagerTest, JinglesAndClicksGoThroughTheAudioManager) {
     EXPECT_EQ(audio->PlayCount(AudioID::Win), 1);
     sound->OnPointerUp(e);
     EXPECT_TRUE(settings->SoundFx());
+    EXPECT_EQ(track->color, sound->onColor);
     EXPECT_EQ(audio->PlayCount(AudioID::Click), 2);
 }
