@@ -284,12 +284,15 @@ PlayedFrames gPlayed[2];  // shadows off, on
 
 // The largest shipped level with the autopilot in the player's seat: each iteration is one whole
 // frame as the window plays it (scripted input, simulation, drawing finished, swap), in wall time.
+// Arg 1: shadows on, 0: off, both at full quality; 2: as the window plays it by default, with
+// the quality governor choosing the shadow map and the 3D scale for 60 frames a second.
 void BM_LargestLevelAutopilotFrame(benchmark::State& state) {
-    const bool shadows = state.range(0) != 0;
+    const bool shadows = state.range(0) != 0, adaptive = state.range(0) == 2;
     sdl::Window window;
     gl::SceneRenderer renderer;
     if (!OpenRenderer(state, window, renderer)) return;
     renderer.SetShadows(shadows);
+    if (adaptive) renderer.EnableAdaptiveQuality(1000.0f / 60.0f, true);
     std::string profile = (std::filesystem::temp_directory_path() / "render-bench-XXXXXX").string();
     if (!mkdtemp(profile.data())) {
         state.SkipWithError("no temporary folder");
@@ -310,10 +313,12 @@ void BM_LargestLevelAutopilotFrame(benchmark::State& state) {
             session.Step();
         // Into the play: the first touch, pools filled, the first plans made.
         for (int f = 0; f < 120; ++f) {
+            auto t0 = std::chrono::steady_clock::now();
             session.Step();
             renderer.Render(world, kW, kH);
             renderer.Finish();
             window.SwapBuffers();
+            renderer.ReportFrameTime(std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - t0).count());
         }
         for (auto _ : state) {
             auto t0 = std::chrono::steady_clock::now();
@@ -324,6 +329,7 @@ void BM_LargestLevelAutopilotFrame(benchmark::State& state) {
             double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
             state.SetIterationTime(s);
             frames.push_back(s * 1000.0);
+            renderer.ReportFrameTime(static_cast<float>(s * 1000.0));
         }
         if (const char* shot = std::getenv("BRICK_BENCH_SHOT")) renderer.SaveScreenshot(shot, kW, kH);
         state.counters["static_shadow_redraws"] = renderer.staticShadowRedraws();
@@ -334,15 +340,21 @@ void BM_LargestLevelAutopilotFrame(benchmark::State& state) {
     Profile::ClearFolder();
     std::error_code ec;
     std::filesystem::remove_all(profile, ec);
+    state.counters["frame_median_ms"] = Percentile(frames, 0.5);
+    state.counters["frame_p95_ms"] = Percentile(frames, 0.95);
+    if (adaptive) {
+        state.counters["render_scale"] = renderer.renderScale();
+        state.counters["shadow_map"] = renderer.shadowMapSize();
+        state.SetLabel("automatic quality");
+        return;
+    }
     PlayedFrames& out = gPlayed[shadows ? 1 : 0];
     out.median = Percentile(frames, 0.5);
     out.p95 = Percentile(frames, 0.95);
     out.measured = true;
-    state.counters["frame_median_ms"] = out.median;
-    state.counters["frame_p95_ms"] = out.p95;
     state.SetLabel(shadows ? "shadows on" : "shadows off");
 }
-BENCHMARK(BM_LargestLevelAutopilotFrame)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK(BM_LargestLevelAutopilotFrame)->Arg(1)->Arg(0)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
 
 }  // namespace
 

@@ -1409,6 +1409,9 @@ void SceneRenderer::Render(World& world, int width, int height) {
         d.stats.uiQuads = d.ui.quadCount();
     }
 
+    // Hand the frame to the driver now: a software renderer drawing straight to an offscreen
+    // surface otherwise queues frame after frame of commands (hundreds of megabytes).
+    glFlush();
     if (RenderScene* rs = RenderScene::Find(world)) {
         RenderFrameInfo& info = rs->frameInfo();
         info.renderMs = std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - started).count();

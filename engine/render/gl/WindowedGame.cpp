@@ -192,12 +192,12 @@ int RunWindowed(World& world, const WindowOptions& options) {
         if (!window.minimized()) renderer.Render(world, w, h);
         if (!options.screenshotPath.empty() && frames >= 0 && frame == frames - 1)
             if (!renderer.SaveScreenshot(options.screenshotPath, w, h)) rc = 1;
-        // With vsync the swap waits for the display: the frame's work ends when the drawing is done.
-        const bool waitsForDisplay = display.vsync() && options.fixedFrameTime <= 0;
-        if (waitsForDisplay && !window.minimized()) renderer.Finish();
-        Uint64 workEnd = SDL_GetPerformanceCounter();
+        // The frame's work ends when its drawing is done. Waiting for it also keeps a software
+        // renderer from queueing frame after frame ahead of the screen (latency, and memory when
+        // nothing else makes it wait), and leaves the swap only the wait for the display.
+        if (!window.minimized()) renderer.Finish();
+        const Uint64 workEnd = SDL_GetPerformanceCounter();
         window.SwapBuffers();
-        if (!waitsForDisplay) workEnd = SDL_GetPerformanceCounter();
         const float workMs = static_cast<float>(static_cast<double>(workEnd - frameStart) * 1000.0 / frequency);
         renderScene.frameInfo().frameMs = workMs;
         if (!window.minimized()) renderer.ReportFrameTime(workMs);
