@@ -31,5 +31,11 @@ find_package(glm REQUIRED)
 add_library(brick::stb INTERFACE IMPORTED)
 set_target_properties(brick::stb PROPERTIES INTERFACE_INCLUDE_DIRECTORIES /usr/include/stb)
 
-find_package(GTest REQUIRED)
-find_package(benchmark REQUIRED)
+# Test and benchmark frameworks only when those are built, so a game or a package build needs
+# neither.
+if(BRICK_TESTS)
+  find_package(GTest REQUIRED)
+endif()
+if(BRICK_BENCH AND NOT BRICK_SANITIZE)
+  find_package(benchmark REQUIRED)
+endif()

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "LevelsFixture.h"
+#include "levels/LevelsFixture.h"
 #include "app/Registration.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/RenderTypes.h"

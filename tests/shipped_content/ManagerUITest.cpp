@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "MenusFixture.h"
+#include "menus/MenusFixture.h"
 #include "engine/content/Content.h"
 #include "engine/content/Instantiate.h"
 #include "engine/content/AssetDatabase.h"
