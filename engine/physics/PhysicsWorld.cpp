@@ -323,6 +323,12 @@ void PhysicsWorld::Impl::AddBodyToWorld(BodyProxy& b) {
     if (b.inWorld) return;
     dynamics.addRigidBody(b.body.get(), -1, -1);
     b.inWorld = true;
+    // Bullet puts a body without mass (ours when kinematic) to sleep as it is added and never
+    // looks at it again: it starts awake here and SettleActivation puts it to sleep once still.
+    if (b.rb->isKinematic_) {
+        b.body->forceActivationState(ACTIVE_TAG);
+        b.stillTime = 0;
+    }
 }
 
 void PhysicsWorld::Impl::RebuildBody(BodyProxy& b) {
@@ -426,6 +432,7 @@ void PhysicsWorld::Impl::ApplyBodySettings(BodyProxy& b) {
     if (kinematic || b.info.motion != m || body.getActivationState() == DISABLE_DEACTIVATION) {
         body.forceActivationState(ACTIVE_TAG);
         body.activate(true);
+        b.stillTime = 0;
     }
     bool motionChanged = b.info.motion != m;
     b.info.motion = m;
@@ -477,6 +484,7 @@ void PhysicsWorld::Impl::SyncIn(bool applyForces) {
             body.setWorldTransform(f);
             body.setInterpolationWorldTransform(f);
             body.activate(true);
+            b->stillTime = 0;
             dynamics.updateSingleAabb(&body);
             b->seenVersion = v;
         }
@@ -490,6 +498,7 @@ void PhysicsWorld::Impl::SyncIn(bool applyForces) {
             // (and pushes what it meets); a dynamic body is placed.
             if (!rb.isKinematic_) body.setInterpolationWorldTransform(f);
             body.activate(true);
+            b->stillTime = 0;
             rb.hasMovePosition_ = rb.hasMoveRotation_ = false;
             b->kinematicMoved = rb.isKinematic_;
         }
@@ -589,7 +598,7 @@ void PhysicsWorld::Impl::SyncIn(bool applyForces) {
     }
 }
 
-void PhysicsWorld::Impl::SettleActivation() {
+void PhysicsWorld::Impl::SettleActivation(float dt) {
     for (ColliderProxy* p : wokenStatics)
         if (p->woken) {
             p->woken = false;
@@ -597,6 +606,11 @@ void PhysicsWorld::Impl::SettleActivation() {
         }
     wokenStatics.clear();
     for (BodyProxy* b : bodies) {
+        // Kinematic bodies sleep after resting as long as Bullet lets dynamic ones rest.
+        if (b->inWorld && b->rb->isKinematic_ && b->body->isActive() && b->body->getActivationState() != DISABLE_DEACTIVATION) {
+            b->stillTime += dt;
+            if (b->stillTime > gDeactivationTime) b->body->forceActivationState(ISLAND_SLEEPING);
+        }
         if (b->triggers.empty()) continue;
         bool active = b->body->isActive();
         for (ColliderProxy* t : b->triggers)
@@ -875,7 +889,7 @@ void PhysicsWorld::OnFixedStep(float dt) {
     m.SyncIn(true);
     for (BodyProxy* b : m.bodies) b->preStepVelocity = FromBt(b->body->getLinearVelocity());
     m.dynamics.stepSimulation(dt, 0);
-    m.SettleActivation();
+    m.SettleActivation(dt);
     m.SyncOut();
     m.Gather();
     m.Diff();

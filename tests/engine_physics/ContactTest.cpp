@@ -336,10 +336,18 @@ TEST_F(PhysicsTest, RestingKinematicBodyKeepsItsContactsAndSeesStaticsMove) {
     auto* brick = Box("Brick", {0, 0, 0}, {0.5f, 0.5f, 0.5f}, true);
     Body(brick)->SetIsKinematic(true);
     auto* rec = Record(brick);
+    // Its solid, put inside a static trigger and never moved, is seen there too.
+    auto* gate = Box("Gate", {0, 0, 40}, {2, 2, 2}, true);
+    auto* post = Make("Post");
+    post->transform().SetPosition({0, 0, 40});
+    Body(post->AddComponent<BoxCollider>(), false)->SetIsKinematic(true);
+    auto* onGate = Record(gate);
     const int rest = 150;  // three seconds: longer than it takes to fall asleep
     Steps(rest);
     EXPECT_EQ(rec->Count("TriggerEnter Zone"), 1);
     EXPECT_EQ(rec->Count("TriggerStay Zone"), rest - 1);
+    EXPECT_EQ(onGate->Count("TriggerEnter Post"), 1);
+    EXPECT_EQ(onGate->Count("TriggerStay Post"), rest - 1);
 
     struct Case {
         const char* what;

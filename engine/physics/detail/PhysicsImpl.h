@@ -86,6 +86,7 @@ struct BodyProxy {
     Vector3 comLocal;  // body origin relative to the object, in its rotated frame
     bool inWorld = false;
     bool kinematicMoved = false;
+    float stillTime = 0;  // seconds a kinematic body has not been moved
     Vector3 preStepVelocity;  // for the relative velocity of contacts begun in the step  // MovePosition /
                               // MoveRotation ran this step
 };
@@ -223,7 +224,7 @@ struct PhysicsWorld::Impl {
     // stepping
     void SyncIn(bool applyForces);
     void SyncOut();
-    void SettleActivation();  // moved statics back to sleep, riding triggers as their bodies
+    void SettleActivation(float dt);  // moved statics back to sleep, riding triggers as their bodies
     std::vector<detail::ColliderProxy*> wokenStatics;
     std::vector<detail::ColliderProxy*> parkedRiders;  // left by a body that went, not yet attached
     bool SameCentre(const detail::BodyProxy& b, const detail::ColliderProxy& p) const;
