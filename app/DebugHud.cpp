@@ -11,6 +11,7 @@
 #include "engine/platform/Prefs.h"
 #include "engine/render/RenderScene.h"
 #include "tools/debugger/DebuggerOverlay.h"
+#include "framework/utility/DeveloperKeys.h"
 
 namespace app {
 namespace {
@@ -35,6 +36,7 @@ DebugHud* DebugHud::Create(bool shown) {
     engine::SceneObject* o = engine::World::Get().CreateObject("DebugHud");
     auto* hud = o->AddComponent<DebugHud>();
     hud->shown = shown;
+    Tandrix::Utility::DeveloperKeys::Get().overlayShown = shown;
     return hud;
 }
 
@@ -43,6 +45,7 @@ void DebugHud::Update() {
     frameTimeSmoothed_ += (dt - frameTimeSmoothed_) * 0.1f;
     if (engine::Input::GetKeyDown(engine::Key::F3)) {
         shown = !shown;
+        Tandrix::Utility::DeveloperKeys::Get().overlayShown = shown;
         if (!shown) Hide();
         sinceRedraw_ = 1e9f;
     }

@@ -1,6 +1,7 @@
 #pragma once
 // The developer overlay: frame time, level, every team's stack and every castle's hit points,
 // drawn through the debug overlay canvas. F3 shows and hides it; --debug starts with it shown.
+// While it is shown the developer shortcuts answer (see DeveloperKeys).
 
 #include "engine/core/Behaviour.h"
 

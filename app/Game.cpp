@@ -30,6 +30,7 @@
 #include "engine/platform/KeyBindings.h"
 #include "menus/ControlsPanel.h"
 #include "menus/SettingsPanel.h"
+#include "framework/utility/DeveloperKeys.h"
 
 namespace app {
 namespace {
@@ -347,6 +348,7 @@ int RunGame(const Options& options) {
         return kExitContentError;
     }
 
+    Tandrix::Utility::DeveloperKeys::Get().debugOption = options.debugOverlay;
     DebugHud::Create(options.debugOverlay);
     if (window) return RunWindow(world, options, recorder.get(), replay ? &*replay : nullptr);
     if (replay) return PlayReplay(world, options, *replay);

@@ -6,6 +6,7 @@
 #include "arena/ArenaStats.h"
 #include "engine/content/SceneManager.h"
 #include "engine/core/Log.h"
+#include "engine/core/World.h"
 #include "engine/physics/Collider.h"
 #include "engine/platform/Prefs.h"
 #include "engine/ui/RectTransform.h"
@@ -18,6 +19,7 @@
 #include "framework/managers/MainManager.h"
 #include "menus/FailPanel.h"
 #include "menus/WinPanel.h"
+#include "framework/utility/DeveloperKeys.h"
 
 namespace app {
 namespace {
@@ -75,6 +77,7 @@ void TapCentreOf(engine::Component& c) {
 
 HeadlessSession::HeadlessSession(engine::World& world, const Options& options)
     : world_(world), options_(options), autopilot_(world) {
+    if (options_.debugOverlay) Tandrix::Utility::DeveloperKeys::Get().debugOption = true;
     if (!options_.trace.empty()) {
         trace_ = std::fopen(options_.trace.c_str(), "w");
         if (!trace_) engine::LogError("brick-isles: cannot write the trace file " + options_.trace);

@@ -12,7 +12,10 @@
 #include "app/Autopilot.h"
 #include "app/Options.h"
 #include "app/Replay.h"
-#include "engine/core/World.h"
+
+namespace engine {
+class World;
+}
 
 namespace app {
 

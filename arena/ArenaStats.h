@@ -6,12 +6,13 @@
 #include <cstdint>
 
 #include "arena/ArenaEnums.h"
-#include "engine/core/World.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Subsystem.h"
 
 class ArenaStats final : public engine::Subsystem {
 public:
     explicit ArenaStats(engine::World&) {}
-    static ArenaStats& Get() { return engine::World::Get().GetSystem<ArenaStats>(); }
+    static ArenaStats& Get() { return engine::GetSystem<ArenaStats>(engine::CurrentWorld()); }
 
     // Index 0 is the player's team, 1-3 the computer teams Enemy1-Enemy3.
     static int TeamIndex(UnitType type, EnemyType enemy) {

@@ -6,14 +6,13 @@
 #include "arena/CollectableHolder.h"
 #include "arena/CollisionIgnore.h"
 #include "arena/DirectionControl.h"
-#include "engine/platform/KeyBindings.h"
+#include "engine/core/Find.h"
 #include "engine/core/Random.h"
-#include "engine/core/World.h"
 #include "engine/platform/Haptics.h"
-#include "engine/platform/Input.h"
 #include "engine/tween/Tween.h"
-#include "presentation/camera/CameraZoom.h"
 #include "framework/events/EventRunner.h"
+#include "framework/utility/DeveloperKeys.h"
+#include "presentation/camera/CameraZoom.h"
 #include "presentation/camera/ScreenShake.h"
 #include "services/Feedback.h"
 
@@ -48,7 +47,7 @@ void BackpackController::DrawId() {
     // The pick-up flights are held by their handles, so ids no longer need to differ; the id is
     // still drawn, unique among the live backpacks as before, so that the shared random sequence
     // (and every seeded run) stays as it was.
-    std::vector<BackpackController*> others = engine::World::Get().FindObjectsOfType<BackpackController>(true);
+    std::vector<BackpackController*> others = engine::FindObjectsOfType<BackpackController>(true);
     for (int attempt = 0; attempt < 10000; ++attempt) {
         id = engine::Random::Range(0, 1000);
         bool taken = false;
@@ -61,7 +60,7 @@ void BackpackController::DrawId() {
 void BackpackController::Start() {
     DrawId();
     if (IsPlayer()) {
-        for (engine::Behaviour* b : engine::World::Get().FindObjectsOfType<engine::Behaviour>(true))
+        for (engine::Behaviour* b : engine::FindObjectsOfType<engine::Behaviour>(true))
             if (dynamic_cast<StackZoom*>(b)) {
                 zoom_ = b;
                 break;
@@ -80,7 +79,8 @@ void BackpackController::SetZoom(int bricks) {
 }
 
 void BackpackController::Update() {
-    if (IsPlayer() && engine::KeyBindings::DebugKeyDown(engine::Key::U))
+    // Developer shortcut (--debug or the overlay on).
+    if (IsPlayer() && Tandrix::Utility::DeveloperKeys::Pressed(engine::Key::U))
         for (int i = 0; i < 10; ++i) AddBricks();
 }
 

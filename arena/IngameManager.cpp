@@ -4,12 +4,11 @@
 #include "arena/ArenaServices.h"
 #include "arena/BrickPlacer.h"
 #include "arena/BridgeControl.h"
-#include "engine/platform/KeyBindings.h"
 #include "engine/core/Random.h"
 #include "engine/physics/Physics.h"
 #include "engine/platform/Haptics.h"
-#include "engine/platform/Input.h"
 #include "framework/events/EventRunner.h"
+#include "framework/utility/DeveloperKeys.h"
 
 using namespace Tandrix::Managers::Events;
 
@@ -61,8 +60,9 @@ void IngameManager::PaintIslands() {
 }
 
 void IngameManager::Update() {
-    // Debug shortcut; deliberately ignores whether the level already ended.
-    if (engine::KeyBindings::DebugKeyDown(engine::Key::S)) EventRunner::LevelSuccess();
+    // Developer shortcut (--debug or the overlay on); deliberately ignores whether the level
+    // already ended.
+    if (Tandrix::Utility::DeveloperKeys::Pressed(engine::Key::S)) EventRunner::LevelSuccess();
 }
 
 void IngameManager::TowerCrashed(EventArgs* args) {

@@ -11,6 +11,7 @@
 #include <map>
 #include <string>
 
+#include "engine/core/World.h"
 #include "engine/physics/BaselineWorld.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"

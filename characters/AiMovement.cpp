@@ -5,7 +5,7 @@
 #include "characters/LevelLinks.h"
 #include "characters/Steering.h"
 #include "engine/core/Random.h"
-#include "engine/core/World.h"
+#include "engine/core/Time.h"
 #include "framework/events/EventHandler.h"
 #include "framework/events/EventRunner.h"
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "arena/ArenaServices.h"
-#include "engine/core/World.h"
+#include "engine/core/Time.h"
 #include "framework/events/EventHandler.h"
 
 using Tandrix::Managers::Events::EventHandler;

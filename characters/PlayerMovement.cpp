@@ -6,7 +6,7 @@
 #include "characters/Steering.h"
 #include "economy/CurrencyDropManager.h"
 #include "engine/core/Random.h"
-#include "engine/core/World.h"
+#include "engine/core/Time.h"
 #include "framework/events/EventHandler.h"
 #include "framework/events/EventRunner.h"
 #include "framework/managers/MainManager.h"

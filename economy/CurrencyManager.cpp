@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "engine/core/World.h"
 #include "framework/events/EventManager.h"
 #include "framework/events/EventRunner.h"
 #include "framework/managers/MainManager.h"

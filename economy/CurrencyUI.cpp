@@ -3,7 +3,7 @@
 #include <charconv>
 #include <limits>
 
-#include "engine/core/World.h"
+#include "engine/core/Time.h"
 #include "engine/tween/Tween.h"
 
 void CurrencyUI::Reflect(engine::FieldVisitor& v) {

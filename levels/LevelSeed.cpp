@@ -1,4 +1,5 @@
 #include "levels/LevelSeed.h"
+#include "engine/core/World.h"
 
 void LevelSeed::LevelLoading(int32_t level) {
     attempt_ = level == level_ ? attempt_ + 1 : 0;

@@ -7,14 +7,15 @@
 
 #include <cstdint>
 
-#include "engine/core/World.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Subsystem.h"
 
 class LevelSeed final : public engine::Subsystem {
 public:
     enum class Phase : uint8_t { Loading = 0, Start = 1 };
 
     explicit LevelSeed(engine::World& world) : world_(world) {}
-    static LevelSeed& Get() { return engine::World::Get().GetSystem<LevelSeed>(); }
+    static LevelSeed& Get() { return engine::GetSystem<LevelSeed>(engine::CurrentWorld()); }
 
     // A load of the given stored level begins: a new attempt at it (the first when the level
     // differs from the last one loaded).

@@ -7,6 +7,7 @@
 #include "economy/CurrencyManager.h"
 #include "economy/CurrencyUI.h"
 #include "engine/content/Instantiate.h"
+#include "engine/core/Destroy.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/platform/Prefs.h"

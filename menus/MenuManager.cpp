@@ -1,11 +1,10 @@
 #include "menus/MenuManager.h"
 
-#include "engine/platform/KeyBindings.h"
 #include "engine/core/Log.h"
-#include "engine/platform/Input.h"
 #include "framework/events/EventRunner.h"
 #include "framework/managers/MainManager.h"
 #include "framework/utility/Delayer.h"
+#include "framework/utility/DeveloperKeys.h"
 #include "menus/GamePanel.h"
 #include "menus/LoadingPanel.h"
 #include "menus/MenuBus.h"
@@ -98,7 +97,8 @@ engine::Routine MenuManager::PostLevelRestart() {
 }
 
 void MenuManager::Update() {
-    if (engine::KeyBindings::DebugKeyDown(engine::Key::W)) Tandrix::Managers::Events::EventRunner::LevelSuccess();
+    // Developer shortcut (--debug or the overlay on).
+    if (Tandrix::Utility::DeveloperKeys::Pressed(engine::Key::W)) Tandrix::Managers::Events::EventRunner::LevelSuccess();
 }
 
 CurrencyUI* MenuManager::CurrencyCounter(int32_t currencyId) const {

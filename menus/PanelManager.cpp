@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/core/World.h"
+#include "engine/core/Time.h"
 
 void PanelManager::Reflect(engine::FieldVisitor& v) {
     v.Field("appearTime", appearTime);

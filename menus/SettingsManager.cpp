@@ -1,6 +1,7 @@
 #include "menus/SettingsManager.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/World.h"
 #include "engine/platform/Haptics.h"
 #include "engine/platform/Prefs.h"
 #include "framework/events/EventRunner.h"

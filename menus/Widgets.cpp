@@ -4,7 +4,7 @@
 #include <limits>
 #include <string>
 
-#include "engine/core/World.h"
+#include "engine/core/Time.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Screen.h"

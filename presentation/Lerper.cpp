@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "engine/core/World.h"
+#include "engine/core/Time.h"
 
 namespace TNX::Utility {
 

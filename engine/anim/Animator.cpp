@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/core/Log.h"
-#include "engine/core/World.h"
+#include "engine/core/Time.h"
 
 namespace engine {
 

@@ -24,7 +24,8 @@
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
-#include "engine/core/World.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Subsystem.h"
 
 namespace engine {
 

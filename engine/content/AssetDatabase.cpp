@@ -4,6 +4,7 @@
 #include "engine/content/detail/HierarchyCopier.h"
 #include "engine/content/detail/Json.h"
 #include "engine/content/detail/SceneBuilder.h"
+#include "engine/core/World.h"
 
 namespace engine {
 

@@ -11,7 +11,8 @@
 #include <vector>
 
 #include "engine/content/ContentError.h"
-#include "engine/core/World.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Subsystem.h"
 
 namespace engine {
 

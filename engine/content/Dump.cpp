@@ -5,6 +5,7 @@
 
 #include "engine/content/AssetDatabase.h"
 #include "engine/content/detail/Json.h"
+#include "engine/core/World.h"
 
 namespace engine {
 

@@ -15,7 +15,8 @@
 
 #include "engine/content/ContentError.h"
 #include "engine/core/Routine.h"
-#include "engine/core/World.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Subsystem.h"
 
 namespace engine {
 

@@ -73,6 +73,7 @@ RandomGenerator& Random::Generator() {
     return fallback;
 }
 
+const TimeState& Time::State() { return World::Get().time(); }
 void Time::SetTimeScale(float s) { World::Get().time().timeScale = s > 0.0f ? s : 0.0f; }
 
 // ---- construction -------------------------------------------------------------------------------
@@ -112,6 +113,39 @@ World& World::Get() {
     if (!g_current) throw std::logic_error("No runtime exists: create an engine::World first");
     return *g_current;
 }
+
+World& CurrentWorld() { return World::Get(); }
+
+void Destroy(SceneObject* o) { World::Get().Destroy(o); }
+void Destroy(Component* c) { World::Get().Destroy(c); }
+void DestroyImmediate(SceneObject* o) { World::Get().DestroyImmediate(o); }
+void DestroyImmediate(Component* c) { World::Get().DestroyImmediate(c); }
+
+namespace detail {
+
+void VisitLoadedObjects(const World& world, bool includeInactive, ObjectVisitor visit, void* context) {
+    for (auto& s : world.scenes())
+        s->ForEachObject([&](SceneObject* o) {
+            if (!o->destroyRequested() && (includeInactive || o->activeInHierarchy())) visit(o, context);
+        });
+}
+
+
+Subsystem* FindSystem(const World& world, std::type_index type) {
+    for (auto& e : world.systems_)
+        if (e.type == type) return e.system.get();
+    for (auto& e : world.pendingSystems_)
+        if (e.type == type) return e.system.get();
+    return nullptr;
+}
+
+Subsystem& AddSystem(World& world, std::type_index type, std::unique_ptr<Subsystem> system) {
+    Subsystem& raw = *system;
+    world.AddSystem(type, std::move(system));
+    return raw;
+}
+
+}  // namespace detail
 
 void World::ReportFailure(const Object* obj, const char* callback, const char* what) {
     std::string who = obj ? obj->ToString() : std::string("<none>");

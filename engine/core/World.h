@@ -16,44 +16,14 @@
 #include <vector>
 
 #include "engine/core/Behaviour.h"
+#include "engine/core/Destroy.h"
+#include "engine/core/Find.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Subsystem.h"
+#include "engine/core/Time.h"
 
 namespace engine {
-
-// A layer above core that takes part in the frame. Phases run in ascending Order().
-class Subsystem {
-public:
-    virtual ~Subsystem() = default;
-    virtual int Order() const { return 0; }
-    virtual void OnInput() {}
-    virtual void OnFixedStep(float /*dt*/) {}
-    virtual void OnAfterUpdate() {}      // after routines: tweens, timer streams
-    virtual void OnAfterLateUpdate() {}  // scene loads and unloads completing
-    virtual void OnEndOfFrame() {}       // stored settings flush
-    virtual void OnRender() {}
-    virtual void OnQuit() {}
-    // A scene object is being destroyed (before its components go).
-    virtual void OnObjectDestroyed(SceneObject&) {}
-    // A behaviour has just been disabled (after its OnDisable), also on deactivation and destruction.
-    virtual void OnBehaviourDisabled(Behaviour&) {}
-};
-
-struct TimeState {
-    double time = 0;              // game time
-    double unscaledTime = 0;      // real time (simulated in fixed-frame mode)
-    double fixedTime = 0;
-    float deltaTime = 0;
-    float unscaledDeltaTime = 0;
-    float timeScale = 1;
-    float fixedDeltaTime = 0.02f;
-    float maximumDeltaTime = 1.0f / 3.0f;
-    int64_t frameCount = 0;
-    bool inFixedStep = false;
-    int targetFrameRate = -1;
-    int vSyncCount = 1;
-    float smoothDeltaTime = 0;
-};
 
 class World {
 public:
@@ -80,24 +50,11 @@ public:
     // ---- finding -----------------------------------------------------------------------------
     template <class T>
     T* FindObjectOfType(bool includeInactive = false) const {
-        T* found = nullptr;
-        for (auto& s : scenes_) {
-            s->ForEachObject([&](SceneObject* o) {
-                if (!found && !o->destroyRequested() && (includeInactive || o->activeInHierarchy()))
-                    found = o->GetComponent<T>();
-            });
-            if (found) break;
-        }
-        return found;
+        return detail::FindObjectOfType<T>(*this, includeInactive);
     }
     template <class T>
     std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
-        std::vector<T*> out;
-        for (auto& s : scenes_)
-            s->ForEachObject([&](SceneObject* o) {
-                if (!o->destroyRequested() && (includeInactive || o->activeInHierarchy())) o->GetComponents(out);
-            });
-        return out;
+        return detail::FindObjectsOfType<T>(*this, includeInactive);
     }
     SceneObject* Find(const std::string& name) const;  // active objects only
     SceneObject* FindWithTag(const std::string& tag) const;
@@ -132,19 +89,11 @@ public:
     // ---- subsystems --------------------------------------------------------------------------
     template <class S>
     S& GetSystem() {
-        if (S* s = FindSystem<S>()) return *s;
-        auto owned = std::make_unique<S>(*this);
-        S* raw = owned.get();
-        AddSystem(std::type_index(typeid(S)), std::move(owned));
-        return *raw;
+        return engine::GetSystem<S>(*this);
     }
     template <class S>
     S* FindSystem() const {
-        for (auto& e : systems_)
-            if (e.type == std::type_index(typeid(S))) return static_cast<S*>(e.system.get());
-        for (auto& e : pendingSystems_)
-            if (e.type == std::type_index(typeid(S))) return static_cast<S*>(e.system.get());
-        return nullptr;
+        return engine::FindSystem<S>(*this);
     }
 
     // ---- awakening batches (scene loads and template copies) ---------------------------------
@@ -189,6 +138,8 @@ public:
     void ForEachPendingInvoke(const std::function<void(const Behaviour*, const std::string&)>& fn) const;
 
 private:
+    friend Subsystem* detail::FindSystem(const World&, std::type_index);
+    friend Subsystem& detail::AddSystem(World&, std::type_index, std::unique_ptr<Subsystem>);
     struct SystemEntry {
         std::type_index type;
         std::unique_ptr<Subsystem> system;
@@ -251,30 +202,5 @@ private:
     World* previous_ = nullptr;
     float accumulator_ = 0;
 };
-
-// Static access to the current runtime's clocks.
-namespace Time {
-inline const TimeState& State() { return World::Get().time(); }
-inline float deltaTime() {
-    auto& t = State();
-    return t.inFixedStep ? t.fixedDeltaTime : t.deltaTime;
-}
-inline float unscaledDeltaTime() { return State().unscaledDeltaTime; }
-inline float time() { return static_cast<float>(State().inFixedStep ? State().fixedTime : State().time); }
-inline float unscaledTime() { return static_cast<float>(State().unscaledTime); }
-inline float realtimeSinceStartup() { return static_cast<float>(State().unscaledTime); }
-inline float fixedDeltaTime() { return State().fixedDeltaTime; }
-inline float timeScale() { return State().timeScale; }
-// Negative values are treated as 0.
-void SetTimeScale(float s);
-inline int64_t frameCount() { return State().frameCount; }
-inline float smoothDeltaTime() { return State().smoothDeltaTime; }
-}  // namespace Time
-
-// Convenience wrappers over the current runtime.
-inline void Destroy(SceneObject* o) { World::Get().Destroy(o); }
-inline void Destroy(Component* c) { World::Get().Destroy(c); }
-inline void DestroyImmediate(SceneObject* o) { World::Get().DestroyImmediate(o); }
-inline void DestroyImmediate(Component* c) { World::Get().DestroyImmediate(c); }
 
 }  // namespace engine

@@ -1,3 +1,4 @@
+#include "engine/core/Subsystem.h"
 #include "engine/physics/Collider.h"
 
 #include <cmath>
@@ -137,7 +138,7 @@ void Collider::Reflect(FieldVisitor& v) {
 }
 
 void Collider::OnEnable() {
-    World::Get().GetSystem<PhysicsWorld>().Register(*this);
+    GetSystem<PhysicsWorld>(CurrentWorld()).Register(*this);
 }
 
 void Collider::OnDisable() {

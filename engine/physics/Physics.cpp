@@ -1,3 +1,4 @@
+#include "engine/core/World.h"
 #include "engine/physics/Physics.h"
 
 #include "engine/physics/BoxCollider.h"

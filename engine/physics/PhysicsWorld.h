@@ -11,7 +11,8 @@
 
 #include <memory>
 
-#include "engine/core/World.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Subsystem.h"
 #include "engine/physics/Physics.h"
 
 namespace engine {

@@ -1,3 +1,4 @@
+#include "engine/core/World.h"
 #include "engine/platform/AnalyticsSdk.h"
 
 #include <fcntl.h>

@@ -16,7 +16,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/core/World.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Subsystem.h"
 
 namespace engine {
 
@@ -44,7 +45,7 @@ public:
     AnalyticsSdk& operator=(const AnalyticsSdk&) = delete;
 
     // The current World's SDK, created on first use.
-    static AnalyticsSdk& Get() { return World::Get().GetSystem<AnalyticsSdk>(); }
+    static AnalyticsSdk& Get() { return GetSystem<AnalyticsSdk>(CurrentWorld()); }
 
     // Each listener is called once, when the SDK is ready (at once when it already is).
     void AddReadyListener(ReadyListener listener);

@@ -1,4 +1,5 @@
 #include "engine/platform/Haptics.h"
+#include "engine/core/World.h"
 
 namespace engine {
 

@@ -5,7 +5,8 @@
 #include <cstdint>
 #include <functional>
 
-#include "engine/core/World.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Subsystem.h"
 
 namespace engine {
 
@@ -20,7 +21,7 @@ public:
     explicit Haptics(World&) {}
 
     // The current World's haptics, created on first use.
-    static Haptics& Get() { return World::Get().GetSystem<Haptics>(); }
+    static Haptics& Get() { return GetSystem<Haptics>(CurrentWorld()); }
 
     void Play(HapticPulse kind);
     void Light() { Play(HapticPulse::Light); }

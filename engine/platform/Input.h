@@ -11,7 +11,8 @@
 #include <vector>
 
 #include "engine/core/Math.h"
-#include "engine/core/World.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Subsystem.h"
 
 namespace engine {
 
@@ -174,7 +175,7 @@ private:
 // Static access for game code: the input of the current World (created on first use).
 class Input {
 public:
-    static InputState& State() { return World::Get().GetSystem<InputState>(); }
+    static InputState& State() { return GetSystem<InputState>(CurrentWorld()); }
 
     static bool GetKey(Key k) { return State().GetKey(k); }
     static bool GetKeyDown(Key k) { return State().GetKeyDown(k); }

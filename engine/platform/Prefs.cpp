@@ -1,3 +1,4 @@
+#include "engine/core/World.h"
 #include "engine/platform/Prefs.h"
 
 #include <fcntl.h>

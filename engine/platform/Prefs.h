@@ -21,7 +21,8 @@
 #include <string_view>
 #include <variant>
 
-#include "engine/core/World.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Subsystem.h"
 
 namespace engine {
 
@@ -113,7 +114,7 @@ private:
 // created on first use on the profile folder. Throws std::logic_error when no World exists.
 class Prefs {
 public:
-    static PrefsStore& Store() { return World::Get().GetSystem<PrefsStore>(); }
+    static PrefsStore& Store() { return GetSystem<PrefsStore>(CurrentWorld()); }
 
     static void SetInt(std::string_view key, int value) { Store().SetInt(key, value); }
     static void SetFloat(std::string_view key, float value) { Store().SetFloat(key, value); }

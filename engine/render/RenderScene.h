@@ -6,7 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/core/World.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Subsystem.h"
 
 namespace engine {
 
@@ -30,8 +31,8 @@ public:
     int Order() const override { return 1000; }
 
     // The system of the given runtime, or nullptr if nothing has registered yet.
-    static RenderScene* Find(World& w) { return w.FindSystem<RenderScene>(); }
-    static RenderScene& Get(World& w) { return w.GetSystem<RenderScene>(); }
+    static RenderScene* Find(World& w) { return FindSystem<RenderScene>(w); }
+    static RenderScene& Get(World& w) { return GetSystem<RenderScene>(w); }
 
     // Enabled cameras in enable order.
     const std::vector<Camera*>& cameras() const { return cameras_; }

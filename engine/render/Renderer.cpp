@@ -2,7 +2,6 @@
 
 #include <stdexcept>
 
-#include "engine/core/World.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderScene.h"

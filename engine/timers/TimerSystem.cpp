@@ -1,3 +1,4 @@
+#include "engine/core/World.h"
 #include "engine/timers/TimerSystem.h"
 
 #include <algorithm>

@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "engine/core/Object.h"
-#include "engine/core/World.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Subsystem.h"
 #include "engine/timers/Timers.h"
 
 namespace engine {

@@ -1,3 +1,4 @@
+#include "engine/core/World.h"
 #include "engine/tween/TweenManager.h"
 
 #include <algorithm>

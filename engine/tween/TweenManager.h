@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "engine/core/Math.h"
-#include "engine/core/World.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Subsystem.h"
 #include "engine/tween/TweenHandle.h"
 
 namespace engine {

@@ -1,3 +1,4 @@
+#include "engine/core/Subsystem.h"
 #include "engine/ui/Canvas.h"
 
 #include <cmath>
@@ -22,20 +23,20 @@ void Canvas::Awake() {
 }
 
 void Canvas::OnEnable() {
-    EventSystem& es = World::Get().GetSystem<EventSystem>();
+    EventSystem& es = GetSystem<EventSystem>(CurrentWorld());
     enableSequence_ = es.NextCanvasSequence();
     es.RegisterCanvas(*this);
     PlaceOnScreen();
 }
 
 void Canvas::OnDisable() {
-    if (EventSystem* es = World::Get().FindSystem<EventSystem>()) es->UnregisterCanvas(*this);
+    if (EventSystem* es = FindSystem<EventSystem>(CurrentWorld())) es->UnregisterCanvas(*this);
 }
 
 float Canvas::scaleFactor() const {
     if (scaleMode == ScaleMode::ConstantPixelSize)
         return constantScaleFactor > 0.0f && std::isfinite(constantScaleFactor) ? constantScaleFactor : 1.0f;
-    const EventSystem& es = World::Get().GetSystem<EventSystem>();
+    const EventSystem& es = GetSystem<EventSystem>(CurrentWorld());
     if (!(referenceResolution.x > 0.0f) || !(referenceResolution.y > 0.0f)) {
         if (!reportedBadResolution_) {
             reportedBadResolution_ = true;
@@ -53,7 +54,7 @@ float Canvas::scaleFactor() const {
 }
 
 Vector2 Canvas::size() const {
-    const EventSystem& es = World::Get().GetSystem<EventSystem>();
+    const EventSystem& es = GetSystem<EventSystem>(CurrentWorld());
     float s = scaleFactor();
     return {static_cast<float>(es.screenWidth()) / s, static_cast<float>(es.screenHeight()) / s};
 }
@@ -66,7 +67,7 @@ bool Canvas::isRootCanvas() const {
 
 void Canvas::PlaceOnScreen() {
     if (!isRootCanvas()) return;
-    const EventSystem& es = World::Get().GetSystem<EventSystem>();
+    const EventSystem& es = GetSystem<EventSystem>(CurrentWorld());
     Transform& t = transform();
     float s = scaleFactor();
     Vector3 centre{es.screenWidth() * 0.5f, es.screenHeight() * 0.5f, 0.0f};

@@ -1,3 +1,4 @@
+#include "engine/core/World.h"
 #include "engine/ui/EventSystem.h"
 
 #include <algorithm>

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Subsystem.h"
+#include "engine/core/Time.h"
 #include "engine/render/Camera.h"
 
 namespace engine {
@@ -64,7 +66,7 @@ void CameraBrain::LateUpdate() {
         shakeClock_ += dt;
         if (shakeLeft_ <= 0 && hasOutput_) Show(output_);  // settle back where it belongs
     }
-    VirtualCamera* live = World::Get().GetSystem<VirtualCameraRegistry>().Live();
+    VirtualCamera* live = GetSystem<VirtualCameraRegistry>(CurrentWorld()).Live();
     VirtualCamera* previous = live_.get();
     if (live != previous) {
         if (live) {

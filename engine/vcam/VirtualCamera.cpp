@@ -1,4 +1,5 @@
 #include "engine/vcam/VirtualCamera.h"
+#include "engine/core/Subsystem.h"
 
 #include <algorithm>
 
@@ -17,14 +18,14 @@ void VirtualCamera::Reflect(FieldVisitor& v) {
 }
 
 void VirtualCamera::OnEnable() {
-    auto& reg = World::Get().GetSystem<VirtualCameraRegistry>();
+    auto& reg = GetSystem<VirtualCameraRegistry>(CurrentWorld());
     activation_ = reg.NextSequence();
     snap_ = true;
     reg.Add(*this);
 }
 
 void VirtualCamera::OnDisable() {
-    if (auto* reg = World::Get().FindSystem<VirtualCameraRegistry>()) reg->Remove(*this);
+    if (auto* reg = FindSystem<VirtualCameraRegistry>(CurrentWorld())) reg->Remove(*this);
 }
 
 void VirtualCamera::UpdateState(float dt) {

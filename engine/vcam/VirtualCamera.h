@@ -13,7 +13,8 @@
 #include <vector>
 
 #include "engine/core/Behaviour.h"
-#include "engine/core/World.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Subsystem.h"
 
 namespace engine {
 

@@ -3,27 +3,29 @@
 // scenes, or makes a scene object "<type> (Singleton)" carrying a new one.
 //
 // The cached instance is a weak reference: once it is destroyed (or the application began
-// quitting) the next access searches the scenes again.
+// quitting) the next access searches the scenes again. Everything runs on the game's one thread;
+// a new instance's Awake may read Instance before the call that made it returns (it then finds
+// the new instance in the scene).
 
-#include <mutex>
+#include <typeinfo>
 
 #include "engine/core/Behaviour.h"
-#include "engine/core/World.h"
+#include "engine/core/Find.h"
 
 namespace Tandrix::Utility {
+
+namespace detail {
+// A new scene object "<type> (Singleton)" in the current World's active scene.
+engine::SceneObject* CreateSingletonHolder(const std::type_info& type);
+}  // namespace detail
 
 template <class T>
 class MonoSingleton : public engine::Behaviour {
 public:
     static T* Instance() {
-        // Recursive: a new instance's Awake may read Instance before this call returns.
-        std::lock_guard<std::recursive_mutex> lock(m_Lock);
-        engine::World& world = engine::World::Get();
-        if (!m_Instance || m_ShuttingDown) m_Instance = world.FindObjectOfType<T>();
+        if (!m_Instance || m_ShuttingDown) m_Instance = engine::FindObjectOfType<T>();
         if (!m_Instance) {
-            engine::SceneObject* holder =
-                world.CreateObject(engine::DemangledName(typeid(T)) + " (Singleton)");
-            T* created = holder->AddComponent<T>();
+            T* created = detail::CreateSingletonHolder(typeid(T))->template AddComponent<T>();
             m_Instance = created;
             m_ShuttingDown = false;
             return created;
@@ -33,8 +35,7 @@ public:
 
     // The instance if one is loaded, never creating one (for callers that only look).
     static T* Existing() {
-        std::lock_guard<std::recursive_mutex> lock(m_Lock);
-        if (!m_Instance || m_ShuttingDown) m_Instance = engine::World::Get().FindObjectOfType<T>();
+        if (!m_Instance || m_ShuttingDown) m_Instance = engine::FindObjectOfType<T>();
         return m_Instance.get();
     }
 
@@ -48,7 +49,6 @@ protected:
 
 private:
     static inline bool m_ShuttingDown = false;
-    static inline std::recursive_mutex m_Lock;
     static inline engine::Ref<T> m_Instance;
 };
 

@@ -5,7 +5,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Reflect.h"
-#include "engine/core/World.h"
+#include "engine/core/Find.h"
 
 namespace Tandrix::Utility {
 
@@ -17,7 +17,7 @@ void QXMonoBehaviour::Reflect(engine::FieldVisitor& v) {
 }
 
 void QXMonoBehaviour::Initialize() {
-    std::vector<QXMonoBehaviour*> found = engine::World::Get().FindObjectsOfType<QXMonoBehaviour>(true);
+    std::vector<QXMonoBehaviour*> found = engine::FindObjectsOfType<QXMonoBehaviour>(true);
     std::sort(found.begin(), found.end(), QXMonoComparetor{});
     SceneMonos.assign(found.begin(), found.end());
     // Walk the weak list: a set-up may destroy a behaviour that comes later in the order.

@@ -1,6 +1,6 @@
 #include "framework/utility/TimeManager.h"
 
-#include "engine/core/World.h"
+#include "engine/core/Time.h"
 #include "engine/tween/Tween.h"
 
 namespace Tandrix::Utility {

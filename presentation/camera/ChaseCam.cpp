@@ -1,7 +1,7 @@
 #include "presentation/camera/ChaseCam.h"
 
 #include "engine/core/Random.h"
-#include "engine/core/World.h"
+#include "engine/core/Time.h"
 
 namespace Tandrix::Utility {
 

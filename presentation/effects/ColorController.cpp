@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "engine/core/Random.h"
-#include "engine/core/World.h"
+#include "engine/core/Time.h"
 
 using engine::Color;
 

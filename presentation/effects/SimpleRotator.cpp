@@ -1,6 +1,6 @@
 #include "presentation/effects/SimpleRotator.h"
 
-#include "engine/core/World.h"
+#include "engine/core/Time.h"
 
 namespace Tandrix::Utility {
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/core/World.h"
+#include "engine/core/Time.h"
 #include "engine/timers/Timers.h"
 
 void SineMoveAnimation::Reflect(engine::FieldVisitor& v) {

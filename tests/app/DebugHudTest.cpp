@@ -8,6 +8,7 @@
 #include "app/Registration.h"
 #include "engine/content/SceneManager.h"
 #include "engine/core/Log.h"
+#include "engine/core/World.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/Profile.h"
 #include "engine/ui/Text.h"

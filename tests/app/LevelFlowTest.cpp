@@ -9,6 +9,7 @@
 #include "app/Registration.h"
 #include "engine/content/SceneManager.h"
 #include "engine/core/Log.h"
+#include "engine/core/World.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/Prefs.h"
 #include "engine/platform/Profile.h"
@@ -38,6 +39,7 @@ TEST(LevelFlowTest, DebugWinThenNextLevelThroughThePanels) {
         engine::SceneManager::Get().LoadSceneNow("ManagerScene");
         app::Options options;
         options.levels = 2;
+        options.debugOverlay = true;  // the W shortcut drives the level
         app::HeadlessSession session(world, options);
 
         auto stepUntil = [&](auto cond, double seconds) {

@@ -8,6 +8,7 @@
 #include "economy/upgrades/UpgradeButton.h"
 #include "engine/content/SceneManager.h"
 #include "engine/core/Log.h"
+#include "engine/core/World.h"
 #include "engine/platform/Prefs.h"
 #include "engine/platform/Profile.h"
 #include "engine/ui/RectTransform.h"

@@ -7,6 +7,8 @@
 #include "arena/DirectionControl.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/Physics.h"
+#include "engine/platform/Input.h"
+#include "framework/utility/DeveloperKeys.h"
 #include "framework/events/EventRunner.h"
 #include <functional>
 
@@ -211,6 +213,22 @@ TEST_F(BackpackTest, TakingABrickStopsOnlyThisBackpacksFlights) {
     EXPECT_EQ(a.pack->collectedObjects[0]->transform().localPosition(), stopped) << "stopped where it was";
     EXPECT_NEAR(b.pack->collectedObjects[0]->transform().localPosition().y, 0.2f, 1e-3) << "landed on the stack";
     EXPECT_EQ(b.pack->FlightsUnderWay(), 0);
+}
+
+TEST_F(BackpackTest, UKeyAddsTenBricksOnlyForTheDeveloper) {
+    Actor player = MakeActor("Player", UnitType::Player, EnemyType::None);
+    Actor enemy = MakeActor("AI", UnitType::Enemy, EnemyType::Enemy1);
+    Frames(1);
+    engine::Input::ScriptKeyDown(engine::Key::U);
+    Frames(1);
+    EXPECT_EQ(player.pack->NumberOfBrick(), 0) << "a player's U is just a key";
+    engine::Input::ScriptKeyUp(engine::Key::U);
+    Frames(1);
+    Tandrix::Utility::DeveloperKeys::Get().debugOption = true;
+    engine::Input::ScriptKeyDown(engine::Key::U);
+    Frames(1);
+    EXPECT_EQ(player.pack->NumberOfBrick(), 10);
+    EXPECT_EQ(enemy.pack->NumberOfBrick(), 0) << "only the player's stack";
 }
 
 class BridgeTest : public BackpackTest {

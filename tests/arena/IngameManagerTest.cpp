@@ -5,6 +5,7 @@
 #include "engine/platform/Input.h"
 #include "engine/platform/Prefs.h"
 #include "framework/events/EventRunner.h"
+#include "framework/utility/DeveloperKeys.h"
 
 using namespace Tandrix::Managers::Events;
 using test::ArenaTest;
@@ -205,11 +206,17 @@ TEST_F(IngameManagerTest, NoFloorMaterialsLeavesIslandsButStillCountsTowers) {
     EXPECT_TRUE(log.errors().empty());
 }
 
-TEST_F(IngameManagerTest, SKeyRaisesSuccessEvenAfterTheLevelEnded) {
+TEST_F(IngameManagerTest, SKeyRaisesSuccessEvenAfterTheLevelEndedOnlyForTheDeveloper) {
     MakeManager(false);
     manager->done = true;
     int* success = Count(EventTypes::LevelSuccess);
     Frames(1);
+    engine::Input::ScriptKeyDown(engine::Key::S);
+    Frames(1);
+    EXPECT_EQ(*success, 0) << "without --debug or the overlay the key does nothing";
+    engine::Input::ScriptKeyUp(engine::Key::S);
+    Frames(1);
+    Tandrix::Utility::DeveloperKeys::Get().debugOption = true;
     engine::Input::ScriptKeyDown(engine::Key::S);
     Frames(1);
     EXPECT_EQ(*success, 1);

@@ -10,6 +10,7 @@
 #include "arena/BridgeControl.h"
 #include "arena/CastleController.h"
 #include "engine/core/Log.h"
+#include "engine/core/World.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/ui/FloatingJoystick.h"
 #include "support/TestWorld.h"

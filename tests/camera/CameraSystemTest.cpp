@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "CameraFixture.h"
+#include "engine/core/World.h"
 #include "presentation/camera/AutoZoomOut.h"
 #include "presentation/camera/CameraSystem.h"
 

@@ -4,6 +4,7 @@
 #include "arena/CollectableHolder.h"
 #include "arena/CollectableSpawner.h"
 #include "arena/IngameManager.h"
+#include "engine/core/World.h"
 
 namespace test {
 namespace {

@@ -7,6 +7,7 @@
 #include "economy/CurrencyDropText.h"
 #include "economy/CurrencyUI.h"
 #include "engine/content/AssetDatabase.h"
+#include "engine/core/World.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/ui/UiTypes.h"

@@ -10,6 +10,7 @@
 
 #include "economy/CurrencyManager.h"
 #include "economy/EconomyTypes.h"
+#include "engine/core/World.h"
 #include "engine/platform/Prefs.h"
 #include "engine/platform/Profile.h"
 #include "framework/FrameworkTypes.h"

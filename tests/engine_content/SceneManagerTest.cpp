@@ -2,6 +2,7 @@
 
 #include "ContentFixture.h"
 #include "engine/content/SceneManager.h"
+#include "engine/core/World.h"
 
 namespace test {
 namespace {

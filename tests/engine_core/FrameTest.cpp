@@ -1,4 +1,5 @@
 #include "support/TestWorld.h"
+#include "engine/core/World.h"
 
 using namespace engine;
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "support/TestWorld.h"
+#include "engine/core/World.h"
 
 using namespace engine;
 

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "support/TestWorld.h"
+#include "engine/core/World.h"
 
 using namespace engine;
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "PlatformFixture.h"
+#include "engine/core/World.h"
 #include "engine/platform/Input.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "PlatformFixture.h"
+#include "engine/core/World.h"
 #include "engine/platform/Prefs.h"
 
 namespace {

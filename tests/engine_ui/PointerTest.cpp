@@ -1,6 +1,7 @@
 #include <stdexcept>
 
 #include "UiFixture.h"
+#include "engine/core/World.h"
 #include "engine/platform/Input.h"
 #include "engine/ui/UiEvent.h"
 

@@ -1,4 +1,5 @@
 #include "framework/utility/MonoSingleton.h"
+#include "engine/core/World.h"
 #include "framework/utility/Singleton.h"
 #include "support/TestWorld.h"
 

@@ -4,6 +4,7 @@
 #include "economy/CurrencyManager.h"
 #include "economy/CurrencyUI.h"
 #include "economy/EconomyTypes.h"
+#include "engine/core/World.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/Prefs.h"
 #include "engine/ui/Text.h"
@@ -24,6 +25,7 @@
 #include "menus/QXToggle.h"
 #include "services/audio/AudioManager.h"
 #include "services/audio/AudioManagerTypes.h"
+#include "framework/utility/DeveloperKeys.h"
 
 using namespace menutest;
 using Tandrix::Managers::Events::BoolArgs;
@@ -226,9 +228,15 @@ TEST_F(MenuManagerTest, GamePanelTextsJoystickAndSettingsButtonFollowTheLevel) {
     EXPECT_TRUE(game->onScreenJoystick->sceneObject().activeSelf());
 }
 
-TEST_F(MenuManagerTest, WKeyWinsTheLevel) {
+TEST_F(MenuManagerTest, WKeyWinsTheLevelOnlyForTheDeveloper) {
     Start();
     EventRunner::LevelStart();
+    engine::Input::ScriptKeyDown(engine::Key::W);
+    Frames(1);
+    EXPECT_FALSE(menu->youWin) << "a player's W is just a key";
+    engine::Input::ScriptKeyUp(engine::Key::W);
+    Frames(1);
+    Tandrix::Utility::DeveloperKeys::Get().overlayShown = true;
     engine::Input::ScriptKeyDown(engine::Key::W);
     Frames(1);
     EXPECT_TRUE(menu->youWin);

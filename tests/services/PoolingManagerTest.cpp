@@ -7,6 +7,7 @@
 #include "engine/anim/ParticleSystem.h"
 #include "engine/content/AssetDatabase.h"
 #include "engine/core/Log.h"
+#include "engine/core/World.h"
 #include "framework/events/EventManager.h"
 #include "services/PoolElement.h"
 #include "services/PoolQueue.h"

@@ -5,6 +5,7 @@
 
 #include "levels/LevelsFixture.h"
 #include "app/Registration.h"
+#include "engine/core/World.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/RenderTypes.h"
 #include "levels/SceneLoader.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "engine/content/Instantiate.h"
+#include "engine/core/Destroy.h"
 #include "engine/core/Log.h"
-#include "engine/core/World.h"
 
 namespace Tandrix::Utility::Debugger {
 

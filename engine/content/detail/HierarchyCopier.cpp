@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "engine/content/ContentError.h"
+#include "engine/core/World.h"
 
 namespace engine::detail {
 

@@ -7,7 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/core/World.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Subsystem.h"
 
 namespace engine::detail {
 

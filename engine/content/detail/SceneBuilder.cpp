@@ -1,6 +1,7 @@
 #include "engine/content/detail/SceneBuilder.h"
 
 #include "engine/content/Content.h"
+#include "engine/core/World.h"
 
 namespace engine::detail {
 
