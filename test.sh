@@ -15,12 +15,14 @@ if [ "${1:-}" = "--sanitize" ]; then
   CTEST_ARGS+=(-LE long)
   shift
 fi
+# BRICK_WERROR=1 (as CI does) builds with warnings as errors, also in an existing build folder.
+if [ -n "${BRICK_WERROR:-}" ]; then CMAKE_ARGS+=(-DBRICK_WERROR=ON); fi
 JOBS=${JOBS:-$(nproc)}
 echo "test.sh: building into $BUILD_DIR/ and running the test suite with $JOBS jobs (JOBS=N to change)"
 ./scripts/install-deps.sh
 GENERATOR=()
 command -v ninja >/dev/null && GENERATOR=(-G Ninja)
-if [ ! -f "$BUILD_DIR/CMakeCache.txt" ]; then
+if [ ! -f "$BUILD_DIR/CMakeCache.txt" ] || [ -n "${BRICK_WERROR:-}" ]; then
   echo "test.sh: configuring $BUILD_DIR/"
   cmake -S . -B "$BUILD_DIR" "${GENERATOR[@]}" "${CMAKE_ARGS[@]}"
 fi
