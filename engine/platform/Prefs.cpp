@@ -285,30 +285,30 @@ LoadResult ParseFile(const std::string& path, Map& out) {
         if (e.size() != 2) return fail(where + " must hold a key and exactly one value");
 
         typename Map::mapped_type value;
-        if (auto v = e.find("int"); v != e.end()) {
-            if (!v->is_number_integer()) return fail(where + ": \"int\" is not an integer");
-            long long i = v->is_number_unsigned() && v->get<unsigned long long>() > INT32_MAX
+        if (auto vi = e.find("int"); vi != e.end()) {
+            if (!vi->is_number_integer()) return fail(where + ": \"int\" is not an integer");
+            long long i = vi->is_number_unsigned() && vi->get<unsigned long long>() > INT32_MAX
                               ? INT64_MAX
-                              : v->get<long long>();
+                              : vi->get<long long>();
             if (i < INT32_MIN || i > INT32_MAX) return fail(where + ": \"int\" is out of range");
             value = static_cast<int>(i);
-        } else if (auto v = e.find("float"); v != e.end()) {
-            if (v->is_number()) {
-                value = static_cast<float>(v->get<double>());
-            } else if (v->is_string() && *v == "nan") {
+        } else if (auto vf = e.find("float"); vf != e.end()) {
+            if (vf->is_number()) {
+                value = static_cast<float>(vf->get<double>());
+            } else if (vf->is_string() && *vf == "nan") {
                 value = std::nanf("");
-            } else if (v->is_string() && *v == "inf") {
+            } else if (vf->is_string() && *vf == "inf") {
                 value = INFINITY;
-            } else if (v->is_string() && *v == "-inf") {
+            } else if (vf->is_string() && *vf == "-inf") {
                 value = -INFINITY;
             } else {
                 return fail(where + ": \"float\" is not a number");
             }
-        } else if (auto v = e.find("string"); v != e.end()) {
-            if (!v->is_string()) return fail(where + ": \"string\" is not a string");
-            value = v->get<std::string>();
-        } else if (auto v = e.find("string64"); v != e.end()) {
-            auto decoded = v->is_string() ? DecodeBase64(v->get<std::string>()) : std::nullopt;
+        } else if (auto vs = e.find("string"); vs != e.end()) {
+            if (!vs->is_string()) return fail(where + ": \"string\" is not a string");
+            value = vs->get<std::string>();
+        } else if (auto vb = e.find("string64"); vb != e.end()) {
+            auto decoded = vb->is_string() ? DecodeBase64(vb->get<std::string>()) : std::nullopt;
             if (!decoded) return fail(where + " has a bad \"string64\"");
             value = std::move(*decoded);
         } else {

@@ -45,8 +45,8 @@ TEST_P(LongShippedLevel, AutopilotPlaysItToAWinOrALoss) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Long, LongShippedLevel, ::testing::Range(0, kShippedLevels),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                             return "Level0" + std::to_string(info.param + 1);
+                         [](const ::testing::TestParamInfo<int>& level) {
+                             return "Level0" + std::to_string(level.param + 1);
                          });
 
 // With nobody in the player's seat the computer team builds its way over and brings the player's

@@ -534,8 +534,8 @@ TEST_P(ShippedLevel, ComputerCharactersCollectAndCompanionsJoinThePlayersTeam) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, ShippedLevel, ::testing::Range(0, static_cast<int>(BuiltLevels().size())),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                             return engine::Content::SceneNameFromPath(BuiltLevels().at(info.param));
+                         [](const ::testing::TestParamInfo<int>& level) {
+                             return engine::Content::SceneNameFromPath(BuiltLevels().at(level.param));
                          });
 
 // The level list asset and the build list name the same levels, and enough of them ramp from one
