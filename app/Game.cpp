@@ -30,6 +30,7 @@
 #include "engine/platform/KeyBindings.h"
 #include "menus/ControlsPanel.h"
 #include "menus/SettingsPanel.h"
+#include "framework/GameDescription.h"
 #include "framework/utility/DeveloperKeys.h"
 
 namespace app {
@@ -226,8 +227,8 @@ int RunWindow(engine::World& world, const Options& options, ReplayRecorder* reco
                 [&] {
                     // The level loader loads the current level again (a file fixed meanwhile loads).
                     loadFailed = false;
-                    if (!world.FindScene("LevelLoaderScene"))
-                        engine::SceneManager::Get().LoadScene("LevelLoaderScene", engine::LoadSceneMode::Additive);
+                    if (!world.FindScene(Tandrix::Game().levelLoaderScene))
+                        engine::SceneManager::Get().LoadScene(Tandrix::Game().levelLoaderScene, engine::LoadSceneMode::Additive);
                 },
                 [&world] { world.Quit(); });
         }
@@ -288,6 +289,7 @@ engine::Content::RootFound FindContent(const Options& options) {
 }
 
 int RunGame(const Options& options) {
+    Tandrix::UseGame(BrickIsles());
     if (!options.profile.empty()) engine::Profile::SetFolder(options.profile);
     // A replay starts where its recording started: its seed and its stored settings, on a
     // profile of its own so that the player's progress is neither used nor touched.
@@ -342,7 +344,7 @@ int RunGame(const Options& options) {
     try {
         // The manager scene boots everything else: the root manager waits for the SDK, starts
         // the managers and loads the level loader.
-        engine::SceneManager::Get().LoadSceneNow("ManagerScene");
+        engine::SceneManager::Get().LoadSceneNow(Tandrix::Game().managerScene);
     } catch (const engine::ContentError& e) {
         std::fprintf(stderr, "brick-isles: %s\n", e.what());
         return kExitContentError;

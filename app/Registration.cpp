@@ -22,6 +22,13 @@
 
 namespace app {
 
+Tandrix::GameDescription BrickIsles() {
+    Tandrix::GameDescription game;
+    game.name = "Brick Isles";
+    game.profileFolder = "brick-isles";
+    return game;
+}
+
 void RegisterAllTypes() {
     static bool done = false;
     if (done) return;

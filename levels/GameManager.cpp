@@ -16,6 +16,7 @@
 #include "levels/LevelManager.h"
 #include "levels/LevelSeed.h"
 #include "tools/ListExtension.h"
+#include "framework/GameDescription.h"
 
 using Tandrix::Managers::MainManager;
 using namespace Tandrix::Managers::Events;
@@ -45,7 +46,7 @@ void GameManager::Initialize() {
 }
 
 void GameManager::LoadLevel(EventArgs*) {
-    engine::SceneManager::Get().LoadScene("LevelLoaderScene", engine::LoadSceneMode::Additive);
+    engine::SceneManager::Get().LoadScene(Tandrix::Game().levelLoaderScene, engine::LoadSceneMode::Additive);
 }
 
 void GameManager::LevelLoaded(EventArgs* args) {

@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "framework/managers/MainManager.h"
+#include "framework/GameDescription.h"
 
 namespace {
 
@@ -34,8 +35,8 @@ engine::Routine SceneUnloader::UnloadScenes() {
     for (auto& s : world.scenes()) names.push_back(s->name());
     bool managerFound = false;
     for (const std::string& name : names) {
-        if (name == "EmptyScene") continue;
-        if (name == "ManagerScene") {
+        if (name == Tandrix::Game().emptyScene) continue;
+        if (name == Tandrix::Game().managerScene) {
             managerFound = true;
             continue;
         }
@@ -46,11 +47,11 @@ engine::Routine SceneUnloader::UnloadScenes() {
     }
     if (!managerFound) {
         std::shared_ptr<engine::AsyncOperation> op =
-            scenes.LoadSceneAsync("ManagerScene", engine::LoadSceneMode::Additive);
+            scenes.LoadSceneAsync(Tandrix::Game().managerScene, engine::LoadSceneMode::Additive);
         while (!op->isDone()) co_await engine::NextFrame{};
         // The scene manager has logged why; staying here keeps something on screen.
         if (op->failed()) co_return;
     }
     StartRootManager();
-    if (engine::Scene* empty = world.FindScene("EmptyScene")) scenes.UnloadSceneAsync(*empty);
+    if (engine::Scene* empty = world.FindScene(Tandrix::Game().emptyScene)) scenes.UnloadSceneAsync(*empty);
 }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 namespace engine::Profile {
@@ -13,6 +14,11 @@ namespace {
 std::optional<std::string>& Override() {
     static std::optional<std::string> folder;
     return folder;
+}
+
+std::string& Application() {
+    static std::string name = "tandrix-game";
+    return name;
 }
 
 std::string HomeFolder() {
@@ -28,6 +34,18 @@ std::string HomeFolder() {
 }
 }  // namespace
 
+void SetApplicationFolder(std::string name) {
+    // The name becomes one path component under the data folder: nothing that could leave it.
+    if (name.empty() || name.front() == '.' || name.find('/') != std::string::npos ||
+        name.find('\0') != std::string::npos)
+        throw std::invalid_argument("Profile.SetApplicationFolder: \"" + name +
+                                    "\" is not a plain folder name");
+    Application() = std::move(name);
+}
+const std::string& ApplicationFolder() {
+    return Application();
+}
+
 void SetFolder(std::string folder) {
     Override() = std::move(folder);
 }
@@ -39,8 +57,8 @@ std::string Folder() {
     if (Override()) return *Override();
     // Relative values are invalid by the XDG rules and are ignored.
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/')
-        return std::string(xdg) + "/brick-isles";
-    return HomeFolder() + "/.local/share/brick-isles";
+        return std::string(xdg) + "/" + Application();
+    return HomeFolder() + "/.local/share/" + Application();
 }
 
 bool ApplyArguments(int argc, const char* const* argv, std::string* error) {

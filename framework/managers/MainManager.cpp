@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/platform/AnalyticsSdk.h"
+#include "framework/GameDescription.h"
 
 namespace Tandrix::Managers {
 
@@ -109,7 +110,7 @@ void MainManager::Initialize() {
 }
 
 void MainManager::LoadLevelLoaderScene() {
-    engine::SceneManager::Get().LoadScene("LevelLoaderScene", engine::LoadSceneMode::Additive);
+    engine::SceneManager::Get().LoadScene(Tandrix::Game().levelLoaderScene, engine::LoadSceneMode::Additive);
 }
 
 void MainManager::UnloadScene(const std::string& sceneName) {

@@ -2,6 +2,7 @@
 #include <stdlib.h>
 
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,7 @@ private:
 
 TEST(Profile, FolderComesFromTheOverrideThenXdgThenHome) {
     engine::Profile::ClearFolder();
+    engine::Profile::SetApplicationFolder("brick-isles");
     EnvVar home("HOME", "/home/player");
     {
         EnvVar xdg("XDG_DATA_HOME", "/data/xdg");
@@ -46,6 +48,19 @@ TEST(Profile, FolderComesFromTheOverrideThenXdgThenHome) {
         EXPECT_EQ(engine::Profile::Folder(), "/home/player/.local/share/brick-isles")
             << (xdg ? xdg : "unset");
     }
+}
+
+TEST(Profile, EachGameHasItsOwnFolderAndTheNameStaysOneComponent) {
+    engine::Profile::ClearFolder();
+    EnvVar home("HOME", "/home/player");
+    EnvVar xdg("XDG_DATA_HOME", nullptr);
+    engine::Profile::SetApplicationFolder("coin-dash");
+    EXPECT_EQ(engine::Profile::Folder(), "/home/player/.local/share/coin-dash");
+    for (const char* bad : {"", "..", ".hidden", "a/b", "../escape"}) {
+        EXPECT_THROW(engine::Profile::SetApplicationFolder(bad), std::invalid_argument) << bad;
+        EXPECT_EQ(engine::Profile::ApplicationFolder(), "coin-dash") << "a refused name changes nothing";
+    }
+    engine::Profile::SetApplicationFolder("brick-isles");
 }
 
 TEST(Profile, CommandLineOption) {
