@@ -25,6 +25,36 @@ shot() {  # name, then brick-isles options
 
 shot level-start --frames 90
 shot autopilot-play --autopilot --frames 560
+# The autopilot in the player's seat carrying a stack of about twenty bricks, then throwing them
+# into the enemy castle (bricks in flight, sparks, the camera shaken by the hits), then the win.
+shot player-stack --autopilot --frames 460
+shot castle-hit --autopilot --frames 760
+shot win-panel --autopilot --frames 918
+# A level of four islands on its start screen, the upgrade shop beside the arena.
+shot multi-island --start-level 8 --frames 90
+# The settings panel with the sound switched off: a real window under a virtual display, Escape
+# pressed and the sound toggle clicked as a player would (needs xvfb-run and xdotool).
+if command -v xvfb-run >/dev/null && command -v xdotool >/dev/null; then
+    rm -rf "${profile:?}"/*
+    SDL_VIDEODRIVER= xvfb-run -a -s "-screen 0 1280x720x24" bash -c '
+        SDL_VIDEODRIVER=x11 "$1/brick-isles" --profile "$3" --size 1280x720 --frames 420 --screenshot "$2" >/dev/null &
+        pid=$!
+        win=""
+        for i in $(seq 1 50); do
+            win=$(xdotool search --name "Brick" 2>/dev/null | head -1)
+            [ -n "$win" ] && break
+            sleep 0.2
+        done
+        sleep 2.5
+        xdotool windowfocus --sync "$win" 2>/dev/null
+        xdotool key --window "$win" Escape
+        sleep 1.2
+        xdotool mousemove --window "$win" 760 240 click 1  # the sound toggle
+        wait $pid' _ "$build" "$out/settings-toggles.png" "$profile"
+    echo "wrote docs/screenshots/settings-toggles.png"
+else
+    echo "skipped docs/screenshots/settings-toggles.png (needs xvfb-run and xdotool)"
+fi
 # The renderer's large test arena (about 400 bricks, 8 characters, the HUD).
 BRICK_BENCH_SHOT="$out/arena-benchmark.png" "$build/bench/bench_render_bench" --benchmark_min_time=0.1 >/dev/null
 echo "wrote docs/screenshots/arena-benchmark.png"
