@@ -66,6 +66,37 @@ int TeamOf(UnitType type, EnemyType enemy) {
 
 }  // namespace
 
+Autopilot::Tuning Autopilot::Tuning::Novice() {
+    Tuning t;
+    // A first-time player: looks at the screen a few times a second, runs a little off line,
+    // stops to look around, sets off with small loads, does not see knock-downs coming and heals
+    // late.
+    t.reactSeconds = 0.3f;
+    t.wanderDegrees = 35.0f;
+    t.pauseEvery = 7.0f;
+    t.pauseSeconds = 1.2f;
+    t.minCarry = 6;
+    t.maxCarry = 24;
+    t.threatRadius = 0.0f;
+    t.healBelow = 0.25f;
+    return t;
+}
+
+Autopilot::Tuning Autopilot::Tuning::Strong() {
+    Tuning t;
+    t.healBelow = 0.6f;
+    t.threatRadius = 2.8f;
+    t.maxCarry = 80;
+    return t;
+}
+
+std::optional<Autopilot::Tuning> Autopilot::Tuning::ForSkill(std::string_view name) {
+    if (name == "novice") return Novice();
+    if (name == "fair") return Fair();
+    if (name == "strong") return Strong();
+    return std::nullopt;
+}
+
 Autopilot::Autopilot(engine::World& world) : Autopilot(world, Tuning{}) {}
 
 Autopilot::Autopilot(engine::World& world, const Tuning& tuning) : world_(world), tuning_(tuning) {
@@ -94,6 +125,10 @@ const char* Autopilot::GoalName(Goal g) {
 
 void Autopilot::Reset() {
     gathered_ = false;
+    nextLook_ = 0;
+    wander_ = 0;
+    nextPause_ = -1;
+    pauseUntil_ = 0;
     player_ = nullptr;
     joystick_ = nullptr;
     goal_ = Goal::Idle;
@@ -457,8 +492,11 @@ void Autopilot::Choose() {
     const int ownMax = own ? std::max(own->maxhp, 1) : 1;
     const bool low = Alive(own) && healPad_ && ownHP < kHealCap &&
                      static_cast<float>(ownHP) < tuning_.healBelow * static_cast<float>(ownMax);
-    const int wantForTarget = std::clamp(bestNeed, tuning_.minCarry, tuning_.maxCarry);
-    const int wantForHeal = std::clamp(ownMax - ownHP, 5, tuning_.maxCarry);
+    // No more than the back holds (the shop's stack size sets it).
+    const BackpackController* pack = backpack_.get();
+    const int most = std::max(1, std::min(tuning_.maxCarry, pack ? pack->stackLimit : tuning_.maxCarry));
+    const int wantForTarget = std::clamp(bestNeed, std::min(tuning_.minCarry, most), most);
+    const int wantForHeal = std::clamp(ownMax - ownHP, std::min(5, most), most);
 
     if (best >= 0 && bricks > 0 && bricks >= bestNeed) {
         goal_ = Goal::Attack;
@@ -522,6 +560,29 @@ void Autopilot::Update() {
         return;
     }
     if (!joystick_) joystick_ = pm->joystick ? pm->joystick.get() : characters::GamePanelJoystick();
+    const float now = Now();
+    if (tuning_.pauseEvery > 0) {
+        if (nextPause_ < 0) nextPause_ = now + tuning_.pauseEvery * engine::Random::Range(0.5f, 1.5f);
+        if (now >= nextPause_) {
+            pauseUntil_ = now + tuning_.pauseSeconds;
+            nextPause_ = pauseUntil_ + tuning_.pauseEvery * engine::Random::Range(0.5f, 1.5f);
+        }
+        if (now < pauseUntil_) {
+            Write({});
+            return;
+        }
+    }
+    if (tuning_.reactSeconds > 0) {
+        // Between two looks the stick stays where it was.
+        if (now < nextLook_) {
+            Write(input_);
+            return;
+        }
+        nextLook_ = now + tuning_.reactSeconds * engine::Random::Range(0.7f, 1.3f);
+        if (tuning_.wanderDegrees > 0)
+            wander_ = engine::Mathf::Clamp(wander_ + engine::Random::Range(-0.5f, 0.5f) * tuning_.wanderDegrees,
+                                           -tuning_.wanderDegrees, tuning_.wanderDegrees);
+    }
     Decide();
     Drive();
 }
@@ -661,6 +722,9 @@ void Autopilot::Steer(Vector3 desired, bool probe) {
         Write({});
         return;
     }
+    // Off line a little on the islands (bridges are crossed along their axis); the floor probes
+    // below still keep it out of the water.
+    if (probe && wander_ != 0) dir = Rotated(dir, wander_);
     const Vector3 pos = player_->transform().position();
     if (probe) {
         // Keep out of reach of enemies that would win a collision (ties go against the player).

@@ -20,6 +20,8 @@
 // reserved tables.
 
 #include <array>
+#include <optional>
+#include <string_view>
 #include <cstdint>
 #include <vector>
 
@@ -60,6 +62,21 @@ public:
         float avoidSeconds = 6.0f;
         // Enemies at least as well stacked as the player are kept this far away.
         float threatRadius = 2.2f;
+        // Seconds between two looks at the screen; the stick stays as it was in between.
+        float reactSeconds = 0.0f;
+        // How far (degrees) the heading wanders off the wanted one on the islands.
+        float wanderDegrees = 0.0f;
+        // Now and then it stops to look around: on average every pauseEvery seconds, for
+        // pauseSeconds (0: never).
+        float pauseEvery = 0.0f;
+        float pauseSeconds = 0.0f;
+
+        // The skills of --skill: a first-time player, the usual opponent, the best it can do.
+        static Tuning Novice();
+        static Tuning Fair() { return {}; }
+        static Tuning Strong();
+        // nullopt for an unknown name.
+        static std::optional<Tuning> ForSkill(std::string_view name);
     };
 
     explicit Autopilot(engine::World& world);
@@ -179,6 +196,11 @@ private:
     int replans_ = 0;
     int64_t writes_ = 0;
     engine::Vector2 input_;
+    // Skill: when it next looks, the wandering offset of its heading, when it next pauses.
+    float nextLook_ = 0;
+    float wander_ = 0;
+    float nextPause_ = -1;
+    float pauseUntil_ = 0;
 };
 
 }  // namespace app

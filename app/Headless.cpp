@@ -76,7 +76,9 @@ void TapCentreOf(engine::Component& c) {
 }  // namespace
 
 HeadlessSession::HeadlessSession(engine::World& world, const Options& options)
-    : world_(world), options_(options), autopilot_(world) {
+    : world_(world),
+      options_(options),
+      autopilot_(world, Autopilot::Tuning::ForSkill(options.skill).value_or(Autopilot::Tuning::Fair())) {
     if (options_.debugOverlay) Tandrix::Utility::DeveloperKeys::Get().debugOption = true;
     if (!options_.trace.empty()) {
         trace_ = std::fopen(options_.trace.c_str(), "w");

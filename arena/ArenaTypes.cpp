@@ -1,4 +1,5 @@
 #include "arena/ArenaTypes.h"
+#include "arena/RivalDifficulty.h"
 
 #include "arena/AreaControl.h"
 #include "arena/ArenaEnums.h"
@@ -40,6 +41,7 @@ void RegisterArenaTypes() {
     engine::RegisterType<IngameManager>("IngameManager");
     engine::RegisterType<AreaControl>("AreaControl");
     engine::RegisterType<EnvorimentScriptable>("EnvorimentScriptable");
+    engine::RegisterType<RivalDifficulty>("RivalDifficulty");
     engine::RegisterType<TriggerSuccess>("TriggerSuccess");
     engine::RegisterType<CastleController>("CastleController");
     engine::RegisterType<ButtonController>("ButtonController");

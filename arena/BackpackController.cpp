@@ -1,5 +1,7 @@
 #include "arena/BackpackController.h"
 
+#include "arena/RivalDifficulty.h"
+
 #include "arena/ArenaCharacter.h"
 #include "arena/ArenaServices.h"
 #include "arena/BrickPlacer.h"
@@ -151,7 +153,7 @@ void BackpackController::OnTriggerStay(engine::Collider& other) {
     if (!holder) return;
     if (IsPlayer()) {
         ArenaCharacter* me = CharacterOn(sceneObject());
-        if (!me || !me->IsRunning() || NumberOfBrick() >= kPlayerStackLimit) return;
+        if (!me || !me->IsRunning() || NumberOfBrick() >= stackLimit) return;
         engine::SceneObject* brick = holder->GetCollectable(_unitType, enemyType);
         if (!brick) return;
         engine::Haptics::Get().Light();
@@ -161,9 +163,13 @@ void BackpackController::OnTriggerStay(engine::Collider& other) {
         FlyObejectToPos(brick);
         return;
     }
+    // A level's rivals may pick up more slowly than one brick per step.
+    const float now = engine::Time::time();
+    if (_unitType == UnitType::Enemy && (holdBack || now < nextPickup_)) return;
     if (engine::SceneObject* brick = holder->GetCollectable(_unitType, enemyType)) {
         collectedObjects.emplace_back(brick->GetComponent<CollectableController>());
         FlyObejectToPos(brick);
+        if (_unitType == UnitType::Enemy) nextPickup_ = now + RivalDifficulty::CurrentOrDefault().pickupDelay;
     }
 }
 

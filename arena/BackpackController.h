@@ -40,6 +40,12 @@ public:
 
     // The player's own stack stops growing here; other characters have no limit.
     static constexpr int kPlayerStackLimit = 130;
+    // The most the player's character carries: the rule's 130 unless the stack-size upgrade of
+    // the shop sets it for the level.
+    int32_t stackLimit = kPlayerStackLimit;
+    // A computer character waiting for its first attack takes no more bricks than it will set
+    // out with, so that a late start does not mean a huge first load.
+    bool holdBack = false;
 
     void Reflect(engine::FieldVisitor& v) override;
     void Start() override;
@@ -67,6 +73,7 @@ public:
     int FlightsUnderWay() const;
 
 private:
+    float nextPickup_ = 0;
     static ArenaCharacter* CharacterOn(const engine::SceneObject& o);
     void SetZoom(int bricks);
     void DrawId();

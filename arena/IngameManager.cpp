@@ -37,6 +37,7 @@ void IngameManager::Reflect(engine::FieldVisitor& v) {
     v.Field("multiIsland", multiIsland);
     v.Field("multigameBridges", multigameBridges);
     v.Field("hexagon", hexagon);
+    v.Field("rivalDifficulty", rivalDifficulty);
 }
 
 void IngameManager::Start() {

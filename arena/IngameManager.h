@@ -7,6 +7,7 @@
 
 #include "arena/ArenaEnums.h"
 #include "arena/EnvorimentScriptable.h"
+#include "arena/RivalDifficulty.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/MeshRenderer.h"
@@ -34,6 +35,8 @@ public:
     engine::Ref<engine::Transform> playerDirectionPos;
     std::vector<engine::Ref<engine::MeshRenderer>> _island;
     engine::Ref<::EnvorimentScriptable> EnvorimentScriptable;
+    // How the computer teams play this level; none: the defaults.
+    engine::Ref<RivalDifficulty> rivalDifficulty;
     std::vector<engine::Ref<BridgeControl>> bridges;
     bool multiIsland = false;
     std::vector<IslandSpecs> multigameBridges;

@@ -138,10 +138,15 @@ bool AiMovement::InEnemyArea() const {
 
 engine::Routine AiMovement::CheckBackpack() {
     for (;;) {
-        while (backPack->NumberOfBrick() < kBricksForBridge) {
+        // The level's rivals may wait before their first attack and set out with more or fewer
+        // bricks than the usual ten.
+        while (backPack->NumberOfBrick() < Rivalry().bricksForBridge ||
+               engine::Time::time() < startedAt_ + Rivalry().firstAttackDelay) {
             if (!InEnemyArea()) movingState = MovingState::Collecting;
+            backPack->holdBack = backPack->NumberOfBrick() >= Rivalry().bricksForBridge;
             co_await engine::WaitForSeconds{kCheckInterval};
         }
+        backPack->holdBack = false;
         if (movingState == MovingState::Collecting) {
             if (multiisland) {
                 CollisionArgs args(GetComponent<engine::Collider>());
@@ -170,6 +175,7 @@ void AiMovement::RestartCheck() {
 }
 
 void AiMovement::StopCheck() {
+    if (backPack) backPack->holdBack = false;
     if (check_) StopCoroutine(check_);
     check_ = {};
     checking_ = false;
@@ -202,9 +208,21 @@ void AiMovement::Update() {
         return;
     }
     const float d = engine::Vector3::Distance(transform().position(), target->position());
+    if (engine::Time::time() < thinkUntil_) {
+        // Thinking over the next leg: stand still.
+        SetAnim(AnimationType::Idle);
+        run = false;
+        ResetMovement();
+        return;
+    }
     if (d <= kArrivalDistance) {
         arrived = true;
+        const MovingState before = movingState;
         Arrive();
+        if (movingState != before && Rivalry().decisionDelay > 0) {
+            thinkUntil_ = engine::Time::time() + Rivalry().decisionDelay;
+            return;
+        }
     } else if (backPack->NumberOfBrick() == 0) {
         if (movingState == MovingState::Attack) {
             if (engine::Transform* entry = BridgeEntry()) postoGO = entry;
@@ -298,7 +316,7 @@ void AiMovement::Walk() {
         run = true;
         const float dt = engine::Time::deltaTime();
         characters::TurnTowards(transform(), characters::HeadingOf(direction), heading(), dt);
-        const float speed = movementData->speed - 1.0f;
+        const float speed = (movementData->speed - 1.0f) * Rivalry().speedFactor;
         transform().SetPosition(transform().position() + direction * (speed * dt));
         if (engine::Rigidbody* body = rb.get()) body->SetVelocity(engine::Vector3::zero());
         SetAnim(AnimationType::Run);
@@ -365,7 +383,16 @@ void AiMovement::OnCollisionEnter(const engine::Collision& collision) {
 
 // ---- level reactions --------------------------------------------------------------------------
 
+const RivalDifficulty& AiMovement::Rivalry() const {
+    static const RivalDifficulty defaults;
+    // Companions play by the usual rules; only the rivals follow the level's table.
+    return rivalry_ && charactertype == UnitType::Enemy ? *rivalry_ : defaults;
+}
+
 void AiMovement::Started(EventArgs*) {
+    rivalry_ = RivalDifficulty::Current();
+    startedAt_ = engine::Time::time();
+    thinkUntil_ = 0;
     SetRandomBridge();
     NewBrickTarget();
     started = true;

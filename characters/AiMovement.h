@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "arena/BridgeControl.h"
+#include "arena/RivalDifficulty.h"
 #include "arena/CollectableSpawner.h"
 #include "characters/CharacterBody.h"
 #include "engine/core/Routine.h"
@@ -88,6 +89,9 @@ protected:
     void SeeFloor(const engine::SceneObject& floor) override;
     void Stood() override;
 
+    // The level's rival tuning (defaults for companions and levels without a table).
+    const RivalDifficulty& Rivalry() const;
+
 private:
     const BridgeControl::TypeGate* Gate() const;
     // postoGO = a new brick point; with none the target is kept.
@@ -103,4 +107,7 @@ private:
     float legTimer_ = 0;
     float legBest_ = 0;
     const engine::Transform* legTarget_ = nullptr;
+    const RivalDifficulty* rivalry_ = nullptr;
+    float startedAt_ = 0;
+    float thinkUntil_ = 0;
 };

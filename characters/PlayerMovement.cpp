@@ -73,7 +73,7 @@ void PlayerMovement::Update() {
             characters::TurnTowards(transform(), heading, CharacterBody::heading(), dt);
             const PlayerScriptable& data = *movementData;
             engine::Vector3 step = engine::Quaternion::Euler(0, heading, 0) * engine::Vector3::forward();
-            transform().SetPosition(transform().position() + step * ((data.speed + bonusSpeed) * dt));
+            transform().SetPosition(transform().position() + step * ((data.speed + bonusSpeed) * speedFactor * dt));
             _animationController->_animationType = AnimationType::Run;
             _animationController->SetAnim();
             _animationController->SetSpeed(data.speed / 5.0f);
@@ -131,15 +131,19 @@ void PlayerMovement::StartMovement(EventArgs*) { started = true; }
 
 void PlayerMovement::StopMovement(EventArgs*) {
     started = false;
+    // The reward is owed from the level's end: pressing on or quitting before the burst has
+    // landed still credits all of it.
+    if (CurrencyDropManager* drops = CurrencyDropManager::Current()) drops->Promise(0, kRewardPickups * kRewardEach);
     Tandrix::Utility::Delayer::Delay(
         kRewardDelay,
         [this] {
             CurrencyDropManager* drops = CurrencyDropManager::Current();
             if (!drops) return;
-            for (int n = 0; n < 10; ++n) {
+            for (int n = 0; n < kRewardPickups; ++n) {
                 const int i = engine::Random::Range(-2, 2);
                 const int j = engine::Random::Range(-2, 2);
-                drops->FlyCurrency(transform().position() + engine::Vector3(static_cast<float>(i), 0, static_cast<float>(j)), 5, 0);
+                drops->FlyPromised(transform().position() + engine::Vector3(static_cast<float>(i), 0, static_cast<float>(j)),
+                                   kRewardEach, 0);
             }
         },
         this);

@@ -21,8 +21,13 @@ public:
     static constexpr float kWaterGetUpDelay = 1.5f;
     static constexpr float kStandDelay = 0.5f;
     static constexpr float kRewardDelay = 1.3f;
+    // The level-end burst: this many pick-ups of kRewardEach coins.
+    static constexpr int kRewardPickups = 10;
+    static constexpr int kRewardEach = 5;
 
     engine::Ref<engine::FloatingJoystick> joystick;
+    // Run speed times this: the shop's run-speed boost for the level (1 without one).
+    float speedFactor = 1.0f;
     // The level has started (the field, not the behaviour's first-frame flag).
     using CharacterBody::started;
 

@@ -13,6 +13,7 @@
 #include "engine/tween/Tween.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Screen.h"
+#include "framework/events/EventManager.h"
 #include "framework/events/EventRunner.h"
 #include "framework/managers/MainManager.h"
 #include "services/PoolingManager.h"
@@ -93,6 +94,72 @@ void CurrencyDropManager::FlyCurrency(engine::Vector3 flyPosition, int32_t incre
     engine::Tween::Move(t, target, 1.0f).OnComplete([iconRef, increasingAmount, currencyElementId] {
         if (engine::SceneObject* o = iconRef.get()) o->SetActive(false);
         EventRunner::EarnCurrency(currencyElementId, increasingAmount, false);
+    });
+}
+
+void CurrencyDropManager::Promise(int32_t currencyId, int32_t amount) {
+    if (currencyId < 0 || amount <= 0) return;
+    using namespace Tandrix::Managers::Events;
+    if (EventManager* bus = EventRunner::Bus(); bus && bus != settleBus_) {
+        // Permanent, once per bus: the level-end sweep must not take them.
+        const EventHandler settle = EventHandler::Of(this, &CurrencyDropManager::Settle);
+        bus->Register(EventTypes::LevelFinish, settle);
+        bus->Register(EventTypes::LevelRestart, settle);
+        settleBus_ = bus;
+    }
+    if (owed_.size() <= static_cast<size_t>(currencyId)) owed_.resize(static_cast<size_t>(currencyId) + 1, 0);
+    owed_[static_cast<size_t>(currencyId)] += amount;
+    lastPromise_ = amount;
+}
+
+int32_t CurrencyDropManager::InFlight(int32_t currencyId) const {
+    return currencyId >= 0 && static_cast<size_t>(currencyId) < owed_.size() ? owed_[static_cast<size_t>(currencyId)] : 0;
+}
+
+bool CurrencyDropManager::Take(int32_t currencyId, int32_t amount, uint32_t settles) {
+    if (settles != settles_ || InFlight(currencyId) < amount) return false;
+    owed_[static_cast<size_t>(currencyId)] -= amount;
+    return true;
+}
+
+void CurrencyDropManager::SettleInFlight() {
+    ++settles_;
+    for (size_t id = 0; id < owed_.size(); ++id) {
+        const int32_t amount = owed_[id];
+        owed_[id] = 0;
+        if (amount > 0 && engine::World::Current()) EventRunner::EarnCurrency(static_cast<int32_t>(id), amount, false);
+    }
+}
+
+void CurrencyDropManager::FlyPromised(engine::Vector3 flyPosition, int32_t increasingAmount, int32_t currencyId) {
+    CurrencyCounterHost* host = CounterHost();
+    CurrencyUI* counter = host ? host->CurrencyCounter(currencyId) : nullptr;
+    engine::Vector3 screen;
+    const uint32_t settles = settles_;
+    if (!counter || !ScreenPoint(flyPosition, screen)) {
+        if (Take(currencyId, increasingAmount, settles)) EventRunner::EarnCurrency(currencyId, increasingAmount, false);
+        return;
+    }
+    engine::SceneObject* icon = Pool().GetGameObjectById(PoolID::Currency);
+    engine::Image* image = icon->GetComponentInChildren<engine::Image>();
+    if (!image) ReportIncomplete(kNoIconImage, "Currency", "Image, so icons fly without their currency's sprite");
+    engine::Transform& t = icon->transform();
+    t.SetPosition(screen);
+    if (image && counter->currencyImage.WasAssigned()) image->sprite = counter->currencyImage->sprite;
+    engine::Transform* parent = host->FlyingCurrencyParent();
+    if (!parent) parent = counter->transform().parent() ? counter->transform().parent() : &counter->transform();
+    t.SetParent(parent, true);
+    engine::Vector3 target = counter->flyCurrencyTargetTransform.WasAssigned()
+                                 ? counter->flyCurrencyTargetTransform->position()
+                                 : counter->transform().position();
+    engine::Tween::Scale(t, engine::Vector3::one(), 1.0f);
+    engine::Ref<engine::SceneObject> iconRef(icon);
+    engine::Ref<CurrencyDropManager> self(this);
+    engine::Tween::Move(t, target, 1.0f).OnComplete([iconRef, self, increasingAmount, currencyId, settles] {
+        if (engine::SceneObject* o = iconRef.get()) o->SetActive(false);
+        // Settled already (the run moved on): the amount went to the store then.
+        if (CurrencyDropManager* m = self.get(); m && m->Take(currencyId, increasingAmount, settles))
+            EventRunner::EarnCurrency(currencyId, increasingAmount, false);
     });
 }
 

@@ -3,6 +3,8 @@
 #include "engine/platform/Prefs.h"
 #include "engine/tween/Tween.h"
 #include "framework/events/EventRunner.h"
+#include "framework/managers/MainManager.h"
+#include "framework/managers/RewardLedger.h"
 #include "menus/FailPanel.h"
 #include "menus/WinPanel.h"
 #include "services/Feedback.h"
@@ -49,6 +51,7 @@ void WinPanel::Reflect(engine::FieldVisitor& v) {
     v.Field("levelText", levelText);
     v.Field("nextLevelButton", nextLevelButton);
     v.Field("title", title);
+    v.Field("rewardText", rewardText);
 }
 
 void WinPanel::Awake() {
@@ -62,6 +65,13 @@ void WinPanel::Appear(EventArgs* eventArgs) {
     Feedback::Sound(Tandrix::Managers::AudioID::Win);
     PopIn(title.get());
     levelText->text = "Level " + std::to_string(engine::Prefs::GetInt("Level", 0));
+    if (rewardText) {
+        // The coins of the win, already on their way to the counter.
+        auto* root = Tandrix::Managers::MainManager::Existing();
+        auto* ledger = root ? root->CurrencyDropManager().As<Tandrix::Managers::RewardLedger>() : nullptr;
+        const int32_t reward = ledger ? ledger->lastReward() : 0;
+        rewardText->text = reward > 0 ? "+" + std::to_string(reward) : "";
+    }
 }
 
 void WinPanel::HandleNextLevel() {

@@ -10,6 +10,8 @@ public:
     engine::Ref<engine::Text> levelText;
     engine::Ref<engine::Button> nextLevelButton;  // calls HandleNextLevel
     engine::Ref<engine::Transform> title;  // optional: pops in as the panel appears
+    // Optional: the coins the win brought ("+50"), shown while they fly to the counter.
+    engine::Ref<engine::Text> rewardText;
 
     void Reflect(engine::FieldVisitor& v) override;
     void Awake() override;

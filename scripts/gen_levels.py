@@ -141,7 +141,8 @@ PALETTES = {
 }
 
 BACKGROUND = {  # level -> (palette, how fast the shown gradient follows its target)
-    "Level04": ("DuskPalette", 0.6), "Level06": ("DuskPalette", 0.6),
+    "Level04": ("DuskPalette", 0.6), "Level06": ("DuskPalette", 0.6), "Level10": ("DuskPalette", 0.6),
+    "Level12": ("DuskPalette", 0.6), "Level17": ("DuskPalette", 0.6), "Level19": ("DuskPalette", 0.6),
 }
 DEFAULT_BACKGROUND = ("SkyPalette", 0.8)
 
@@ -710,7 +711,7 @@ def multi_level(name, teams, layout, steps, size, hps, hub_size=None):
 
 
 # The bigger levels give the player a computer helper on its own team.
-COMPANION_LEVELS = {"Level03", "Level06", "Level08"}
+COMPANION_LEVELS = {"Level03", "Level06", "Level08", "Level12", "Level15", "Level18", "Level20"}
 MAX_BUOYS = 6
 
 
@@ -829,7 +830,8 @@ def level_scene(lv):
     manager = {"type": "IngameManager",
                "_island": [ref(i["id"], "Floor") for i in lv.islands.values()],
                "EnvorimentScriptable": asset("assets/EnvorimentScriptable.asset.json"),
-               "multiIsland": lv.multi, "hexagon": False}
+               "multiIsland": lv.multi, "hexagon": False,
+               "rivalDifficulty": asset(difficulty_path(lv.name))}
     if lv.multi:
         manager["multigameBridges"] = [
             {"bridge": ref(b["id"]), "EnemyTypes": [TEAMS[b["a"]]["enemy"], TEAMS[b["b"]]["enemy"]],
@@ -879,25 +881,72 @@ def level_scene(lv):
 
 
 def levels():
+    # Twenty levels on a rising curve: more islands, longer bridges, tougher castles. The rivals'
+    # tuning for each level is in DIFFICULTY below.
     return [
         # One enemy team, one short bridge: learn to collect, build and throw.
-        single_level("Level01", 6, [0.0], "Small", 20, 10),
+        single_level("Level01", 6, [0.0], "Small", 40, 30),
         # Two bridges: choose where to cross.
-        single_level("Level02", 7, [-3.2, 3.2], "Small", 20, 15),
+        single_level("Level02", 7, [-3.2, 3.2], "Small", 40, 55),
         # Three bridges and a bigger grid.
-        single_level("Level03", 8, [-4.8, 0.0, 4.8], "Large", 25, 20),
+        single_level("Level03", 8, [-4.8, 0.0, 4.8], "Large", 50, 65),
         # Long bridges, lava on the flanks.
-        single_level("Level04", 10, [-3.6, 3.6], "Large", 30, 30, lava=True),
+        single_level("Level04", 10, [-3.6, 3.6], "Large", 50, 70, lava=True),
         # Three islands, every pair joined.
-        multi_level("Level05", ["Player", "Enemy1", "Enemy2"], "ring", 8, "Small", [25, 20, 20]),
+        multi_level("Level05", ["Player", "Enemy1", "Enemy2"], "ring", 8, "Small", [50, 45, 45]),
         # Back to one rival, but a long three-lane crossing and a tough castle.
-        single_level("Level06", 12, [-4.8, 0.0, 4.8], "Large", 30, 40, lava=True),
+        single_level("Level06", 12, [-4.8, 0.0, 4.8], "Large", 55, 80, lava=True),
         # Four islands in a ring.
-        multi_level("Level07", ["Player", "Enemy1", "Enemy2", "Enemy3"], "ring", 9, "Small", [30, 25, 25, 25]),
+        multi_level("Level07", ["Player", "Enemy1", "Enemy2", "Enemy3"], "ring", 9, "Small", [55, 45, 45, 45]),
         # The player's island in the middle of three rivals.
-        multi_level("Level08", ["Player", "Enemy1", "Enemy2", "Enemy3"], "star", 10, "Small", [40, 25, 25, 25],
+        multi_level("Level08", ["Player", "Enemy1", "Enemy2", "Enemy3"], "star", 10, "Small", [65, 45, 45, 45],
+                    hub_size="Large"),
+        # One long lane to a strong castle.
+        single_level("Level09", 11, [0.0], "Large", 55, 90),
+        # Two lanes over lava-edged islands.
+        single_level("Level10", 12, [-3.6, 3.6], "Large", 65, 100, lava=True),
+        # Three big islands in a ring.
+        multi_level("Level11", ["Player", "Enemy1", "Enemy2"], "ring", 10, "Large", [65, 55, 55]),
+        # Three long lanes.
+        single_level("Level12", 13, [-4.8, 0.0, 4.8], "Large", 65, 110, lava=True),
+        # Four islands, longer bridges.
+        multi_level("Level13", ["Player", "Enemy1", "Enemy2", "Enemy3"], "ring", 10, "Small", [65, 55, 55, 55]),
+        # Two long lanes, no lava.
+        single_level("Level14", 14, [-3.6, 3.6], "Large", 70, 115),
+        # In the middle again, farther out.
+        multi_level("Level15", ["Player", "Enemy1", "Enemy2", "Enemy3"], "star", 11, "Small", [70, 55, 55, 55],
+                    hub_size="Large"),
+        # Three very long lanes.
+        multi_level("Level16", ["Player", "Enemy1", "Enemy2"], "ring", 11, "Large", [70, 65, 65]),
+        single_level("Level17", 15, [-4.8, 0.0, 4.8], "Large", 70, 125, lava=True),
+        multi_level("Level18", ["Player", "Enemy1", "Enemy2", "Enemy3"], "ring", 11, "Large", [80, 65, 65, 65]),
+        single_level("Level19", 16, [-3.6, 3.6], "Large", 80, 135, lava=True),
+        multi_level("Level20", ["Player", "Enemy1", "Enemy2", "Enemy3"], "star", 12, "Small", [90, 65, 65, 65],
                     hub_size="Large"),
     ]
+
+
+def difficulty(n, count):
+    """The rivals of level n (1-based): slow, hesitant and late on the first level, where a
+    newcomer learns the game; then quicker, bolder and earlier level by level."""
+    if n == 1:
+        return dict(speedFactor=0.5, decisionDelay=1.5, pickupDelay=0.4, firstAttackDelay=50.0,
+                    bricksForBridge=20)
+    t = (n - 2) / max(1, count - 2)  # 0 on level 2, 1 on the last
+    return dict(speedFactor=round(1.0 + 0.9 * t, 3),
+                decisionDelay=round(0.3 * max(0.0, 1 - 2 * t), 3),
+                pickupDelay=round(0.1 * max(0.0, 1 - 2 * t), 3),
+                firstAttackDelay=round(max(0.0, 10.0 * (1 - 4 * t)), 2),
+                bricksForBridge=int(round(11 - 3 * t)))
+
+
+def difficulty_path(name):
+    return f"assets/difficulty/{name}.asset.json"
+
+
+def write_difficulty(lvls):
+    for n, lv in enumerate(lvls, start=1):
+        write(difficulty_path(lv.name), dict(type="RivalDifficulty", **difficulty(n, len(lvls))))
 
 
 def main():
@@ -913,6 +962,7 @@ def main():
     lvls = levels()
     for steps in sorted({b["steps"] for lv in lvls for b in lv.bridges}):
         bridge_template(steps)
+    write_difficulty(lvls)
     for lv in lvls:
         level_scene(lv)
     names = [lv.name for lv in lvls]

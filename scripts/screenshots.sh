@@ -23,7 +23,27 @@ shot() {  # name, then brick-isles options
     echo "wrote docs/screenshots/$name.png"
 }
 
+# Stored progress for a shot (written after the profile is cleared): key=int pairs.
+shot_with() {  # name, "key=value ..." , then brick-isles options
+    local name="$1" prefs="$2"
+    shift 2
+    rm -rf "${profile:?}"/*
+    python3 - "$profile/prefs.json" $prefs <<'PY'
+import json, sys
+# Upgrade prices are stored as floats, everything else here as integers.
+entries = [{"key": k, "float": float(v)} if k.endswith("Price") else {"key": k, "int": int(v)}
+           for k, v in (a.split("=", 1) for a in sys.argv[2:])]
+with open(sys.argv[1], "w") as f:
+    json.dump({"format": 1, "entries": entries}, f)
+PY
+    "$build/brick-isles" --profile "$profile" --screenshot "$out/$name.png" "$@"
+    echo "wrote docs/screenshots/$name.png"
+}
+
 shot level-start --frames 90
+# The shop's cards with 100 coins, before and after buying one level of run speed (40 coins).
+shot_with shop-before "Currency0=100" --frames 90
+shot_with shop-after "Currency0=60 RunSpeedlvl=1 RunSpeedPrice=50" --frames 90
 shot autopilot-play --autopilot --frames 560
 # The autopilot in the player's seat carrying a stack of about twenty bricks, then throwing them
 # into the enemy castle (bricks in flight, sparks, the camera shaken by the hits), then the win.

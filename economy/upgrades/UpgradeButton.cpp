@@ -20,6 +20,10 @@ void UpgradeButton::Reflect(engine::FieldVisitor& v) {
     v.Field("inactiveAlpha", inactiveAlpha);
     v.Field("level", level);
     v.Field("price", price);
+    v.Field("title", title);
+    v.Field("effectLabel", effectLabel);
+    v.Field("coin", coin);
+    v.Field("note", note);
 }
 
 void UpgradeButton::Awake() {
@@ -42,6 +46,7 @@ void UpgradeButton::UnregisterRefreshes() {
     EventHandler refresh = EventHandler::Of(this, &UpgradeButton::SetupUI);
     bus->Unregister(EventTypes::LevelLoaded, refresh);
     bus->Unregister(EventTypes::CurrencySpent, refresh);
+    bus->Unregister(EventTypes::CurrencyEarned, refresh);
 }
 
 void UpgradeButton::Initialize() {
@@ -53,6 +58,8 @@ void UpgradeButton::Initialize() {
         EventHandler refresh = EventHandler::Of(this, &UpgradeButton::SetupUI);
         bus->Register(EventTypes::LevelLoaded, refresh);
         bus->Register(EventTypes::CurrencySpent, refresh);
+        // Coins that arrive can make a card affordable.
+        bus->Register(EventTypes::CurrencyEarned, refresh);
     }
     SetupUI();
 }
@@ -69,8 +76,23 @@ void UpgradeButton::SetupUI(EventArgs*) {
         group->interactable = usable;
         group->alpha = usable ? 1.0f : inactiveAlpha;
     }
-    if (level) level->text = std::to_string(item->currentLevel);
-    if (price) price->text = item->currentLevel < item->maxLevel ? std::to_string(item->CurrentPrice()) : "Max";
+    const bool top = item->currentLevel >= item->maxLevel;
+    if (level) level->text = "Lv " + std::to_string(item->currentLevel);
+    if (price) price->text = top ? "Max" : std::to_string(item->CurrentPrice());
+    if (coin) coin->sceneObject().SetActive(!top);
+    if (title && !item->title.empty()) title->text = item->title;
+    if (effectLabel) effectLabel->text = item->EffectText();
+    if (note) {
+        const CurrencyManager* currencies = CurrencyManager::Current();
+        const int64_t have = currencies ? currencies->CurrencyAmount(0) : 0;
+        const int64_t missing = static_cast<int64_t>(item->CurrentPrice()) - have;
+        if (top)
+            note->text = "Top level";
+        else if (missing > 0)
+            note->text = "need " + std::to_string(missing) + " more";
+        else
+            note->text = "until the level is won";
+    }
 }
 
 void UpgradeButton::Upgrade() {

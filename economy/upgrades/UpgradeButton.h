@@ -1,6 +1,7 @@
 #pragma once
-// A button that buys one level of an upgrade item: it shows the level and the price (or "Max"),
-// and is dimmed and inert while currency 0 cannot pay. A Button on the same object clicks it.
+// A button that buys one level of an upgrade item: a card with the item's title, "Lv N", the
+// effect, the price beside a coin (or "Max"), and a note; dimmed and inert while currency 0
+// cannot pay, the note then saying how much is missing. A Button on the same object clicks it.
 
 #include <cstdint>
 
@@ -8,6 +9,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/tween/TweenHandle.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "framework/events/EventArgs.h"
 
@@ -22,6 +24,13 @@ public:
     float inactiveAlpha = 0.5f;
     engine::Ref<engine::Text> level;
     engine::Ref<engine::Text> price;
+    // The card's other labels, all optional: the item's title, its effect at the current
+    // level, the coin beside the price (hidden at the top level) and a note saying why the card
+    // is dimmed, or that a boost lasts until the level is won.
+    engine::Ref<engine::Text> title;
+    engine::Ref<engine::Text> effectLabel;
+    engine::Ref<engine::Image> coin;
+    engine::Ref<engine::Text> note;
     engine::Ref<engine::CanvasGroup> group;
     engine::TweenHandle punchTween;
 

@@ -26,6 +26,18 @@ void UpgradeItemData::Reflect(engine::FieldVisitor& v) {
     v.Field("coefficient", coefficient);
     v.Field("fixedNumber", fixedNumber);
     v.Field("OnLevelUp", OnLevelUp);
+    v.Field("title", title);
+    v.Field("effect", effect);
+    v.Field("boost", boost);
+}
+
+std::string UpgradeItemData::EffectText() const {
+    std::string out = effect;
+    const size_t at = out.find("{value}");
+    if (at == std::string::npos) return out;
+    // Whole numbers read best on a card; the values are authored to land on them.
+    const long shown = std::lround(value);
+    return out.replace(at, 7, std::to_string(shown));
 }
 
 float UpgradeItemData::Progression() const {

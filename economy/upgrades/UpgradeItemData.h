@@ -23,6 +23,17 @@ public:
     float costPerUpdate = 0, coefficient = 0, fixedNumber = 1;
     // Invoked after each purchase.
     engine::Event OnLevelUp;
+    // What the shop's card says (authored): the item's title, and its effect with "{value}"
+    // standing for the effect at the current level, e.g. "+{value} % speed".
+    std::string title;
+    std::string effect;
+    // What the boost does in play: "RunSpeed" (value: percent faster), "StackSize" (value: the
+    // most bricks carried), "StartBricks" (value: bricks on the back at the start), or "" for
+    // an item that code reads itself.
+    std::string boost;
+
+    // The effect text for the current value ("" when none is authored).
+    std::string EffectText() const;
 
     // currentLevel / maxLevel clamped to [0, 1]; 0 when maxLevel is 0 or less.
     float Progression() const;

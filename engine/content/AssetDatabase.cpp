@@ -73,6 +73,12 @@ Asset* AssetDatabase::LoadAsset(const std::string& path) {
         detail::ReadContext ctx{norm, ""};
         detail::JsonReader reader(ctx, &refs, "", {"type"});
         reader.Read(doc, *raw);
+        try {
+            raw->CheckLoaded();
+        } catch (const ContentError& e) {
+            if (!e.file().empty()) throw;
+            throw ContentError(norm, e.objectPath(), e.field(), e.problem());
+        }
     } catch (...) {
         assets_.erase(norm);
         throw;

@@ -300,6 +300,9 @@ class Asset : public Object {
 public:
     // The content path the asset was loaded from ("" for assets made in code).
     std::string path;
+    // Called once its fields are read from a file: a value out of range throws a ContentError
+    // naming the field (the loader adds the file).
+    virtual void CheckLoaded() const {}
 };
 
 // Registers T under a stable name for content files.

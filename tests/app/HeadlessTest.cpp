@@ -16,6 +16,7 @@
 #include "engine/content/SceneManager.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/platform/Prefs.h"
 #include "engine/platform/Profile.h"
 #include "menus/SettingsPanel.h"
 
@@ -81,6 +82,23 @@ TEST(HeadlessTest, StartLevelBeginsAtTheGivenLevel) {
                   std::string::npos)
             << trace;
     }
+}
+
+// A run that ends at the win (here: one level asked for) still stores the whole level-end
+// reward, though its pick-ups had no time to land.
+TEST(HeadlessTest, TheWinRewardIsStoredWhenTheRunEndsAtOnce) {
+    TempDir dir;
+    app::Options o;
+    o.headless = true;
+    o.levels = 1;
+    o.startLevel = 1;
+    o.profile = (dir.path / "profile").string();
+    EXPECT_EQ(app::RunGame(o), 0);
+    engine::Profile::SetFolder(o.profile);
+    engine::World reader;
+    EXPECT_EQ(engine::Prefs::GetInt("Level", 0), 1) << "the first level was won";
+    EXPECT_EQ(engine::Prefs::GetInt("Currency0", 0), 50);
+    engine::Profile::ClearFolder();
 }
 
 TEST(HeadlessTest, SameSeedSameTrace) {

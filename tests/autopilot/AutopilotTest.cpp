@@ -39,7 +39,7 @@ TEST(AutopilotHeal, HealsALowCastleToFullAndKeepsTheRest) {
     own->GetDamage(full - 4);
     ASSERT_TRUE(play.StepUntil([&] { return own->CastleHP == 4; }, 1));
     BackpackController& pack = *play.Player()->backPack;
-    for (int i = 0; i < 20; ++i) pack.AddBricks();
+    for (int i = 0; i < full; ++i) pack.AddBricks();
 
     bool healed = false;
     ASSERT_TRUE(play.StepUntil(

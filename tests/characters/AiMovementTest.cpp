@@ -5,6 +5,7 @@
 #include "arena/CollectableSpawner.h"
 #include "arena/IngameManager.h"
 #include "engine/core/World.h"
+#include "arena/RivalDifficulty.h"
 
 namespace test {
 namespace {
@@ -81,6 +82,31 @@ TEST_F(AiMovementTest, BackpackCheckPassesAtExactlyTenBricks) {
     Seconds(0.1f);
     EXPECT_EQ(ai->movingState, MovingState::MovingBridge);
     EXPECT_FALSE(ai->checking());
+}
+
+// The level's rival table: the threshold and the first-attack wait decide when a rival sets out,
+// and the speed factor how fast it runs; a companion keeps the usual rules.
+TEST_F(AiMovementTest, RivalsFollowTheLevelsDifficultyTable) {
+    RivalDifficulty table;
+    table.bricksForBridge = 5;
+    table.firstAttackDelay = 2.0f;
+    table.speedFactor = 2.0f;
+    manager->rivalDifficulty = &table;
+    AiMovement* ai = Ai("Enemy1");
+    Frames(2);
+    Events::LevelStart();
+    Fill(ai, 5);
+    Seconds(1.0f);
+    EXPECT_EQ(ai->movingState, MovingState::Collecting) << "waits for its first attack";
+    EXPECT_TRUE(ai->backPack->holdBack) << "and takes no more bricks meanwhile";
+    ASSERT_TRUE(Until([&] { return ai->movingState == MovingState::MovingBridge; }, 2.0f));
+    EXPECT_FALSE(ai->backPack->holdBack);
+
+    // Running: twice the usual speed (movement data speed - 1) towards the bridge.
+    const Vector3 from = ai->transform().position();
+    Seconds(0.2f);
+    const float usual = ai->movementData->speed - 1.0f;
+    EXPECT_NEAR((ai->transform().position() - from).magnitude(), 2.0f * usual * 0.2f, 0.15f);
 }
 
 TEST_F(AiMovementTest, ARoundGoesBridgeEntryExitTower) {

@@ -8,6 +8,7 @@
 #include "economy/CurrencyUI.h"
 #include "engine/content/AssetDatabase.h"
 #include "engine/core/World.h"
+#include "engine/platform/Prefs.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/ui/UiTypes.h"
@@ -124,6 +125,36 @@ TEST_F(CurrencyDropTest, FlyingIconsCreditOnArrivalOneEventEach) {
         EXPECT_NEAR(at.x, 180, 1e-3);
         EXPECT_NEAR(at.y, 660, 1e-3);
     }
+}
+
+// A promised reward (the level-end burst) reaches the currency exactly once: by its icons when
+// they land, or all at once when the run moves on first, the icons then landing for nothing.
+TEST_F(CurrencyDropTest, PromisedRewardIsCreditedOnceWhetherItLandsOrIsSettled) {
+    drops->Promise(0, 50);
+    EXPECT_EQ(drops->lastReward(), 50);
+    EXPECT_EQ(drops->InFlight(0), 50);
+    for (int i = 0; i < 10; ++i) drops->FlyPromised({0, 0, 0}, 5, 0);
+    Seconds(1.1f);
+    EXPECT_EQ(currencies->At(0).currencyAmount, 50) << "landed";
+    EXPECT_EQ(drops->InFlight(0), 0);
+
+    // The next level's reward: the player presses on while four icons are in the air and six
+    // have not even started.
+    drops->Promise(0, 50);
+    for (int i = 0; i < 4; ++i) drops->FlyPromised({0, 0, 0}, 5, 0);
+    Seconds(0.5f);
+    EventRunner::LevelFinish();
+    EXPECT_EQ(currencies->At(0).currencyAmount, 100) << "settled at once";
+    Seconds(1.0f);
+    for (int i = 0; i < 6; ++i) drops->FlyPromised({0, 0, 0}, 5, 0);
+    Seconds(1.1f);
+    EXPECT_EQ(currencies->At(0).currencyAmount, 100) << "late icons credit nothing more";
+
+    // Quitting settles too.
+    drops->Promise(0, 50);
+    world.Quit();
+    EXPECT_EQ(currencies->At(0).currencyAmount, 150);
+    EXPECT_EQ(engine::Prefs::GetInt("Currency0", 0), 150);
 }
 
 TEST_F(CurrencyDropTest, FloatingTextPopsCreditsAndShrinksAway) {

@@ -114,7 +114,7 @@ TEST_F(UpgradeTest, TopLevelShowsMaxAndIsInert) {
     panel->InitializeUpgrade();
     UpgradeButton* b = ButtonAt(0);
     EXPECT_EQ(b->price->text, "Max");
-    EXPECT_EQ(b->level->text, "5");
+    EXPECT_EQ(b->level->text, "Lv 5");
     EXPECT_FALSE(b->group->interactable);
     EXPECT_FLOAT_EQ(b->group->alpha, 0.4f);
     EXPECT_FLOAT_EQ(capped->Progression(), 1.0f);
@@ -132,7 +132,7 @@ TEST_F(UpgradeTest, ClicksBuyPunchAndRefreshEveryButton) {
     EXPECT_TRUE(o->group->interactable);
 
     b->Upgrade();
-    EXPECT_EQ(b->level->text, "1");
+    EXPECT_EQ(b->level->text, "Lv 1");
     EXPECT_EQ(b->price->text, "12");
     EXPECT_EQ(Balance(), 45);
     EXPECT_FALSE(o->group->interactable) << "every button refreshes on CurrencySpent";

@@ -481,7 +481,8 @@ TEST_P(ShippedLevel, ADroppedBrickLandsOnTheFloorAndComesBack) {
 TEST_P(ShippedLevel, ComputerCharactersCollectAndCompanionsJoinThePlayersTeam) {
     Boot(GetParam());
     if (HasFatalFailure()) return;
-    static const std::set<std::string> kCompanionLevels = {"Level03", "Level06", "Level08"};
+    static const std::set<std::string> kCompanionLevels = {"Level03", "Level06", "Level08", "Level12",
+                                                           "Level15", "Level18", "Level20"};
     EventRunner::LevelStart();  // the first touch, which sets every character going
     std::vector<AiMovement*> companions, enemies;
     for (AiMovement* ai : InLevel<AiMovement>())

@@ -111,7 +111,8 @@ TEST(ShippedContent, ManagerSceneBootsToTheFirstLevel) {
     EXPECT_TRUE(world.FindScene("Level01"));
     EXPECT_EQ(world.activeScene()->name(), "Level01");
     EXPECT_TRUE(log.Contains("Create level List"));
-    EXPECT_EQ(engine::Prefs::GetString("LevelList"), R"({"levels":[0,1,2,3,4,5,6,7]})");
+    EXPECT_EQ(engine::Prefs::GetString("LevelList"),
+              R"({"levels":[0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19]})");
     EXPECT_TRUE(log.errors().empty()) << log.errors().front();
 }
 

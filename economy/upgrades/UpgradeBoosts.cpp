@@ -1,0 +1,30 @@
+#include "economy/upgrades/UpgradeBoosts.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "arena/BackpackController.h"
+#include "characters/PlayerMovement.h"
+
+namespace QX::GameMechanics::IncrementalIdle {
+
+void UpgradeBoosts::Apply(const std::vector<engine::Ref<UpgradeItemData>>& items, PlayerMovement& player) {
+    BackpackController* backpack = player.backPack.get();
+    for (const auto& ref : items) {
+        const UpgradeItemData* item = ref.get();
+        if (!item) continue;
+        if (item->boost == "RunSpeed") {
+            player.speedFactor = 1.0f + std::max(item->value, 0.0f) / 100.0f;
+        } else if (item->boost == "StackSize") {
+            if (backpack)
+                backpack->stackLimit =
+                    std::clamp(static_cast<int>(std::lround(item->value)), 1, BackpackController::kPlayerStackLimit);
+        } else if (item->boost == "StartBricks") {
+            const int n = std::clamp(static_cast<int>(std::lround(item->value)), 0, 100);
+            if (backpack)
+                for (int i = 0; i < n && backpack->NumberOfBrick() < backpack->stackLimit; ++i) backpack->AddBricks();
+        }
+    }
+}
+
+}  // namespace QX::GameMechanics::IncrementalIdle
