@@ -97,16 +97,20 @@ void CurrencyDropManager::FlyCurrency(engine::Vector3 flyPosition, int32_t incre
     });
 }
 
+void CurrencyDropManager::WatchBus() {
+    using namespace Tandrix::Managers::Events;
+    EventManager* bus = EventRunner::Bus();
+    if (!bus || bus == settleBus_) return;
+    // Permanent, once per bus: the level-end sweep must not take them.
+    const EventHandler settle = EventHandler::Of(this, &CurrencyDropManager::Settle);
+    bus->Register(EventTypes::LevelFinish, settle);
+    bus->Register(EventTypes::LevelRestart, settle);
+    settleBus_ = bus;
+}
+
 void CurrencyDropManager::Promise(int32_t currencyId, int32_t amount) {
     if (currencyId < 0 || amount <= 0) return;
-    using namespace Tandrix::Managers::Events;
-    if (EventManager* bus = EventRunner::Bus(); bus && bus != settleBus_) {
-        // Permanent, once per bus: the level-end sweep must not take them.
-        const EventHandler settle = EventHandler::Of(this, &CurrencyDropManager::Settle);
-        bus->Register(EventTypes::LevelFinish, settle);
-        bus->Register(EventTypes::LevelRestart, settle);
-        settleBus_ = bus;
-    }
+    WatchBus();
     if (owed_.size() <= static_cast<size_t>(currencyId)) owed_.resize(static_cast<size_t>(currencyId) + 1, 0);
     owed_[static_cast<size_t>(currencyId)] += amount;
     lastPromise_ = amount;

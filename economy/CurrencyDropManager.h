@@ -61,6 +61,8 @@ public:
 
     void Reflect(engine::FieldVisitor&) override {}
     void OnApplicationQuit() override { SettleInFlight(); }
+    // Registers the settling on the bus as soon as there is one.
+    void Update() override { WatchBus(); }
 
 private:
     static Tandrix::Managers::PoolingManager& Pool();
@@ -79,6 +81,7 @@ private:
     int32_t lastPromise_ = 0;
     bool Take(int32_t currencyId, int32_t amount, uint32_t settles);
     const void* settleBus_ = nullptr;
+    void WatchBus();
 
     bool reportedNoCamera_ = false;
     unsigned reportedIncomplete_ = 0;

@@ -122,6 +122,7 @@ def main():
     ap.add_argument("--out", help="also write the report to this file")
     ap.add_argument("--content", help="content folder for the game (default: the game's own)")
     ap.add_argument("--no-sequence", action="store_true", help="fresh plays only (quicker)")
+    ap.add_argument("--raw", help="append each run's results to this file as JSON lines")
     a = ap.parse_args()
     if not os.access(a.exe, os.X_OK):
         sys.exit(f"balance: no executable at {a.exe} (build first: cmake --build build)")
@@ -140,6 +141,9 @@ def main():
         done = 0
         for f in concurrent.futures.as_completed(futures):
             results[futures[f][:4]] = f.result()
+            if a.raw:
+                with open(a.raw, "a", encoding="utf-8") as raw:
+                    raw.write(json.dumps({"run": futures[f][:4], "results": f.result()}) + "\n")
             done += 1
             print(f"\r{done}/{len(jobs)} runs", end="", file=sys.stderr, flush=True)
     print(file=sys.stderr)

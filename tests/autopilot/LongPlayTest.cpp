@@ -27,10 +27,20 @@ TEST_P(LongShippedLevel, AutopilotPlaysItToAWinOrALoss) {
     Play play(level, 1);
     int walkedIntoWater = 0;
     bool wasDown = false;
+    double upAgainAt = -100;
     play.PlayOne([&] {
         PlayerMovement* p = play.Player();
         if (!p) return;
-        if (p->down && !wasDown && OverWater(p->transform().position())) ++walkedIntoWater;
+        const double now = play.world->time().time;
+        if (!p->down && wasDown) upAgainAt = now;
+        // A knock-down (lava throws far) can land the character in the water and stand it up
+        // there before the floor ray notices: a fall soon after getting up is the knock's doing.
+        if (p->down && !wasDown && now - upAgainAt > 2.0 && OverWater(p->transform().position())) {
+            ++walkedIntoWater;
+            const engine::Vector3 at = p->transform().position();
+            ADD_FAILURE() << "into the water at " << at.x << ", " << at.z << " after " << now << " s, goal "
+                          << app::Autopilot::GoalName(play.session->autopilot().goal());
+        }
         wasDown = p->down;
     });
 
