@@ -4,6 +4,7 @@
 #include "arena/ArenaServices.h"
 #include "characters/LevelLinks.h"
 #include "characters/Steering.h"
+#include "characters/UpgradeBoosts.h"
 #include "economy/CurrencyDropManager.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
@@ -127,7 +128,11 @@ void PlayerMovement::OnCollisionEnter(const engine::Collision& collision) {
     Drop(c->transform().position() - transform().position(), true);
 }
 
-void PlayerMovement::StartMovement(EventArgs*) { started = true; }
+void PlayerMovement::StartMovement(EventArgs*) {
+    started = true;
+    // Bought on the start screen, before the first touch.
+    characters::UpgradeBoosts::ApplyShop(*this);
+}
 
 void PlayerMovement::StopMovement(EventArgs*) {
     started = false;

@@ -885,7 +885,7 @@ def levels():
     # tuning for each level is in DIFFICULTY below.
     return [
         # One enemy team, one short bridge: learn to collect, build and throw.
-        single_level("Level01", 6, [0.0], "Small", 40, 30),
+        single_level("Level01", 6, [0.0], "Small", 40, 40),
         # Two bridges: choose where to cross.
         single_level("Level02", 7, [-3.2, 3.2], "Small", 40, 55),
         # Three bridges and a bigger grid.

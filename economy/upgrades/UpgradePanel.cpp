@@ -1,8 +1,5 @@
 #include "economy/upgrades/UpgradePanel.h"
 
-#include "characters/PlayerMovement.h"
-#include "economy/upgrades/UpgradeBoosts.h"
-#include "engine/core/World.h"
 #include "framework/events/EventManager.h"
 #include "framework/events/EventRunner.h"
 
@@ -24,16 +21,7 @@ void UpgradePanel::InitializeUpgrade() {
         // A second start before the level-end sweep must not reset twice per win.
         bus->Unregister(EventTypes::LevelSuccess, reset);
         bus->Register(EventTypes::LevelSuccess, reset, true);
-        EventHandler boost = EventHandler::Of(this, &UpgradePanel::OnLevelStart);
-        bus->Unregister(EventTypes::LevelStart, boost);
-        bus->Register(EventTypes::LevelStart, boost, true);
     }
-}
-
-void UpgradePanel::OnLevelStart(EventArgs*) {
-    // Bought on the start screen, before the first touch: the level's character takes them now.
-    for (PlayerMovement* p : engine::World::Get().FindObjectsOfType<PlayerMovement>())
-        UpgradeBoosts::Apply(itemDatas, *p);
 }
 
 void UpgradePanel::OnLevelSuccess(EventArgs*) {

@@ -23,8 +23,6 @@ public:
     // Items, then buttons, then the level-scoped reset on LevelSuccess.
     void InitializeUpgrade();
     void OnLevelSuccess(Tandrix::Managers::Events::EventArgs* args);
-    // Hands the bought boosts to the level's character.
-    void OnLevelStart(Tandrix::Managers::Events::EventArgs* args);
 
     void Reflect(engine::FieldVisitor& v) override;
 };

@@ -6,7 +6,7 @@
 #include "CharacterFixture.h"
 #include "arena/CollectableHolder.h"
 #include "economy/EconomyTypes.h"
-#include "economy/upgrades/UpgradeBoosts.h"
+#include "characters/UpgradeBoosts.h"
 #include "economy/upgrades/UpgradeItemData.h"
 #include "engine/content/AssetDatabase.h"
 #include "engine/platform/Prefs.h"
@@ -15,7 +15,7 @@ namespace test {
 namespace {
 
 using QX::GameMechanics::IncrementalIdle::UpgradeItemData;
-namespace UpgradeBoosts = QX::GameMechanics::IncrementalIdle::UpgradeBoosts;
+namespace UpgradeBoosts = characters::UpgradeBoosts;
 using engine::Vector3;
 
 class UpgradeBoostTest : public CharacterTest {

@@ -1,12 +1,14 @@
-#include "economy/upgrades/UpgradeBoosts.h"
+#include "characters/UpgradeBoosts.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "arena/BackpackController.h"
 #include "characters/PlayerMovement.h"
+#include "economy/upgrades/UpgradePanel.h"
+#include "engine/core/World.h"
 
-namespace QX::GameMechanics::IncrementalIdle {
+namespace characters {
 
 void UpgradeBoosts::Apply(const std::vector<engine::Ref<UpgradeItemData>>& items, PlayerMovement& player) {
     BackpackController* backpack = player.backPack.get();
@@ -27,4 +29,9 @@ void UpgradeBoosts::Apply(const std::vector<engine::Ref<UpgradeItemData>>& items
     }
 }
 
-}  // namespace QX::GameMechanics::IncrementalIdle
+void UpgradeBoosts::ApplyShop(PlayerMovement& player) {
+    using QX::GameMechanics::IncrementalIdle::UpgradePanel;
+    if (auto* panel = engine::World::Get().FindObjectOfType<UpgradePanel>(true)) Apply(panel->ItemDatas(), player);
+}
+
+}  // namespace characters

@@ -9,11 +9,12 @@
 
 class PlayerMovement;
 
-namespace QX::GameMechanics::IncrementalIdle {
+namespace characters::UpgradeBoosts {
 
-namespace UpgradeBoosts {
+using QX::GameMechanics::IncrementalIdle::UpgradeItemData;
 // Applies every item's boost to the player's character (nothing for items without one).
 void Apply(const std::vector<engine::Ref<UpgradeItemData>>& items, PlayerMovement& player);
-}  // namespace UpgradeBoosts
+// The shop's items (the loaded upgrade panel's), applied at the level start.
+void ApplyShop(PlayerMovement& player);
 
-}  // namespace QX::GameMechanics::IncrementalIdle
+}  // namespace characters::UpgradeBoosts
