@@ -1,6 +1,7 @@
 #include "arena/BackpackController.h"
 
 #include "arena/RivalDifficulty.h"
+#include "engine/core/World.h"
 
 #include "arena/ArenaCharacter.h"
 #include "arena/ArenaServices.h"

@@ -123,8 +123,9 @@ def main():
     ap.add_argument("--content", help="content folder for the game (default: the game's own)")
     ap.add_argument("--no-sequence", action="store_true", help="fresh plays only (quicker)")
     ap.add_argument("--raw", help="append each run's results to this file as JSON lines")
+    ap.add_argument("--from-raw", help="make the report from a --raw file instead of playing")
     a = ap.parse_args()
-    if not os.access(a.exe, os.X_OK):
+    if not a.from_raw and not os.access(a.exe, os.X_OK):
         sys.exit(f"balance: no executable at {a.exe} (build first: cmake --build build)")
     levels = a.levels or level_count()
     novice_levels = min(NOVICE_LEVELS, levels)
@@ -136,6 +137,13 @@ def main():
     # Longest first, so the pool does not end on one long run.
     jobs.sort(key=lambda j: (j[0] != "sequence", -j[3]))
     results = {}
+    if a.from_raw:
+        with open(a.from_raw, encoding="utf-8") as raw:
+            for line in raw:
+                d = json.loads(line)
+                results[tuple(d["run"])] = d["results"]
+        a.seeds = sorted({k[2] for k in results}) or a.seeds
+        jobs = []
     with concurrent.futures.ThreadPoolExecutor(max_workers=a.jobs) as pool:
         futures = {pool.submit(run, a.exe, j[4], j[5]): j for j in jobs}
         done = 0
