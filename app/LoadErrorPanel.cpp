@@ -1,5 +1,6 @@
 #include "app/LoadErrorPanel.h"
 
+#include "engine/core/World.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"

@@ -6,7 +6,11 @@
 #include <functional>
 #include <string>
 
-#include "engine/core/World.h"
+#include "engine/core/SceneObject.h"
+
+namespace engine {
+class World;
+}
 
 namespace app {
 

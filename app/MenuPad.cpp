@@ -4,6 +4,7 @@
 
 #include "app/Game.h"
 #include "app/LoadErrorPanel.h"
+#include "engine/core/World.h"
 #include "engine/ui/EventSystem.h"
 #include "menus/ControlsPanel.h"
 #include "menus/GamePanel.h"

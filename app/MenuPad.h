@@ -6,7 +6,7 @@
 // open.
 
 #include "engine/core/Object.h"
-#include "engine/core/World.h"
+#include "engine/core/SceneObject.h"
 #include "engine/platform/Input.h"
 
 namespace engine {
@@ -16,6 +16,10 @@ class PanelManager;
 class ControlsPanel;
 class SettingsPanel;
 class MenuManager;
+
+namespace engine {
+class World;
+}
 
 namespace app {
 

@@ -25,9 +25,13 @@
 #include <vector>
 
 #include "engine/core/Math.h"
-#include "engine/core/World.h"
+#include "engine/core/SceneObject.h"
 #include "engine/platform/Input.h"
 #include "engine/ui/EventSystem.h"
+
+namespace engine {
+class World;
+}
 
 namespace app {
 

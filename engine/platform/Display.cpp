@@ -1,5 +1,6 @@
 #include "engine/platform/Display.h"
 
+#include "engine/core/World.h"
 #include "engine/platform/Prefs.h"
 
 namespace engine {

@@ -6,7 +6,8 @@
 
 #include <functional>
 
-#include "engine/core/World.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Subsystem.h"
 
 namespace engine {
 
@@ -16,7 +17,7 @@ public:
     static constexpr const char* kVsyncKey = "WindowVsync";
 
     explicit DisplaySettings(World& world);
-    static DisplaySettings& Get() { return World::Get().GetSystem<DisplaySettings>(); }
+    static DisplaySettings& Get() { return GetSystem<DisplaySettings>(CurrentWorld()); }
 
     bool fullscreen() const { return fullscreen_; }
     bool vsync() const { return vsync_; }

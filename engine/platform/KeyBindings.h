@@ -16,7 +16,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/core/World.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Subsystem.h"
 #include "engine/platform/Input.h"
 
 namespace engine {
@@ -46,7 +47,7 @@ public:
     explicit KeyBindings(World& world);
 
     // The current World's bindings, created on first use.
-    static KeyBindings& Get() { return World::Get().GetSystem<KeyBindings>(); }
+    static KeyBindings& Get() { return GetSystem<KeyBindings>(CurrentWorld()); }
 
     // Adds an action (shown after the ones before it) with its default key, then takes its stored
     // key if there is a usable one. Defining an action again changes nothing.

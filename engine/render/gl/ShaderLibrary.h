@@ -6,7 +6,8 @@
 #include <string>
 #include <unordered_map>
 
-#include "engine/core/World.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Subsystem.h"
 #include "engine/render/Shader.h"
 
 namespace engine::gl {
@@ -15,7 +16,7 @@ namespace engine::gl {
 class ShaderLibrary final : public Subsystem {
 public:
     explicit ShaderLibrary(World&) {}
-    static ShaderLibrary& Get(World& w) { return w.GetSystem<ShaderLibrary>(); }
+    static ShaderLibrary& Get(World& w) { return GetSystem<ShaderLibrary>(w); }
 
     // The description of a shader name; nullptr for "Standard", "" and names without one (a
     // missing or broken description is logged once, naming the file, and the surface is drawn
