@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds into build/ (or build-sanitize/ with --sanitize) and runs the
-# whole test suite through CTest.
+# whole test suite through CTest; with the browser set-up present (scripts/web.sh), the browser
+# build's tests too.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -36,3 +37,9 @@ export SDL_AUDIODRIVER=dummy
 # Tests that need a GL context use Mesa's software renderer through EGL.
 export SDL_VIDEODRIVER=offscreen
 ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" "${CTEST_ARGS[@]}" "$@"
+
+# The browser build, once its set-up (scripts/web.sh) is present: the engine suites under node,
+# then the page played in headless Chromium.
+if [ "$BUILD_DIR" = build ] && [ -f build-web/deps/ready ]; then
+  ./scripts/web-test.sh
+fi

@@ -12,6 +12,7 @@
 #include "app/DebugHud.h"
 #include "app/Replay.h"
 #include "app/Headless.h"
+#include "app/LevelTitle.h"
 #include "app/LoadErrorPanel.h"
 #include "app/MenuPad.h"
 #include "app/Registration.h"
@@ -20,6 +21,7 @@
 #include "engine/content/SceneManager.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/platform/MainLoop.h"
 #include "engine/platform/Prefs.h"
 #include "engine/platform/Profile.h"
 #include "engine/render/gl/WindowedGame.h"
@@ -45,6 +47,9 @@ std::string ExecutableFolder() {
 }
 
 bool HasDisplay() {
+#ifdef __EMSCRIPTEN__
+    return true;  // the page's canvas
+#endif
     const char* x = std::getenv("DISPLAY");
     const char* w = std::getenv("WAYLAND_DISPLAY");
     return (x && *x) || (w && *w);
@@ -149,8 +154,33 @@ int PlayReplay(engine::World& world, const Options& options, const ReplayPlayer&
     return kExitOk;
 }
 
-int RunWindow(engine::World& world, const Options& options, ReplayRecorder* recorder, const ReplayPlayer* replay) {
+// Everything a run keeps, on the heap: in a browser the frames go on after RunGame has
+// returned. Members are destroyed in reverse: the window before the world, the world before the
+// replay's profile folder is removed.
+struct GameRun {
+    Options options;
+    std::optional<ReplayPlayer> replay;
+    ReplayProfile replayProfile;
+    std::unique_ptr<engine::World> world;
+    std::unique_ptr<ReplayRecorder> recorder;
     engine::gl::WindowOptions wo;
+    std::unique_ptr<HeadlessSession> pilot;
+    std::unique_ptr<engine::gl::WindowedSession> session;
+    std::unique_ptr<LevelTitle> title;
+    size_t next = 0;  // the replay's frame
+    std::string differs;
+    int failures = 0;
+    bool loadFailed = false;
+    int rc = kExitOk;
+};
+
+int RunWindow(const std::shared_ptr<GameRun>& run) {
+    GameRun* r = run.get();
+    engine::World& world = *r->world;
+    const Options& options = r->options;
+    ReplayRecorder* recorder = r->recorder.get();
+    const ReplayPlayer* replay = r->replay ? &*r->replay : nullptr;
+    engine::gl::WindowOptions& wo = r->wo;
     wo.frames = options.frames;
     wo.screenshotPath = options.screenshot;
     wo.shadows = options.shadows;
@@ -161,14 +191,16 @@ int RunWindow(engine::World& world, const Options& options, ReplayRecorder* reco
     wo.requestedWidth = options.width;
     wo.requestedHeight = options.height;
     wo.requestedFullscreen = options.fullscreen;
+#ifdef __EMSCRIPTEN__
+    wo.rememberWindow = false;  // the page decides the canvas's size and place
+#endif
     wo.onFocusLost = OnWindowFocusLost;
     wo.onKeyDown = OnWindowKeyDown;
     wo.onSteer = HoldSteering(world);
     // With --autopilot the headless player takes the seat in the window too.
-    std::unique_ptr<HeadlessSession> pilot;
     if (replay ? replay->autopilot() : options.autopilot) {
-        pilot = std::make_unique<HeadlessSession>(world, options);
-        wo.beforeStep = [p = pilot.get()] { p->BeforeFrame(); };
+        r->pilot = std::make_unique<HeadlessSession>(world, options);
+        wo.beforeStep = [p = r->pilot.get()] { p->BeforeFrame(); };
     }
     if (recorder) {
         wo.filterFrameTime = [recorder](float dt) {
@@ -183,7 +215,7 @@ int RunWindow(engine::World& world, const Options& options, ReplayRecorder* reco
             recorder->NoteFocusLost();
             OnWindowFocusLost();
         };
-        wo.beforeStep = [recorder, p = pilot.get()] {
+        wo.beforeStep = [recorder, p = r->pilot.get()] {
             if (!p) return;
             const int64_t writes = p->autopilot().writes();
             p->BeforeFrame();
@@ -195,54 +227,72 @@ int RunWindow(engine::World& world, const Options& options, ReplayRecorder* reco
         };
     }
     // A replay in the window: its frames at their recorded times, the devices left out.
-    size_t next = 0;
-    std::string differs;
     if (replay) {
         wo.deviceInput = false;
         wo.frames = static_cast<int>(replay->frameCount());
-        wo.filterFrameTime = [replay, &next](float) { return replay->frame(next).dt; };
-        wo.filterSteering = [replay, &next](engine::Vector2) {
-            return replay->frame(next).steer.value_or(engine::Vector2{});
+        wo.filterFrameTime = [replay, r](float) { return replay->frame(r->next).dt; };
+        wo.filterSteering = [replay, r](engine::Vector2) {
+            return replay->frame(r->next).steer.value_or(engine::Vector2{});
         };
         ReplayPlayer::Handlers handlers;
         handlers.keyDown = OnWindowKeyDown;
         handlers.focusLost = OnWindowFocusLost;  // the window steers itself from filterSteering
-        wo.beforeStep = [replay, &next, &world, handlers, p = pilot.get()] {
+        wo.beforeStep = [replay, r, handlers, p = r->pilot.get()] {
             if (p) p->UpdateAutopilot();
-            replay->Feed(world, next, handlers);
+            replay->Feed(*r->world, r->next, handlers);
         };
-        wo.afterStep = [replay, &next, &world, &differs] { return replay->Check(world, next++, differs); };
+        wo.afterStep = [replay, r] { return replay->Check(*r->world, r->next++, r->differs); };
     }
+    // The page title (the window's on the desktop) follows the level.
+    r->title = std::make_unique<LevelTitle>([r](const std::string& t) { r->session->SetTitle(t); });
+    wo.beforeStep = [r, inner = wo.beforeStep] {
+        r->title->Update();
+        if (inner) inner();
+    };
     // A scene that cannot be loaded stops play with a panel that says so, never a frozen screen.
-    auto& scenes = engine::SceneManager::Get();
-    int failures = scenes.failedLoadCount();
-    bool loadFailed = false;
-    wo.afterStep = [&, inner = wo.afterStep] {
+    r->failures = engine::SceneManager::Get().failedLoadCount();
+    wo.afterStep = [r, inner = wo.afterStep] {
         const bool goOn = !inner || inner();
-        if (scenes.failedLoadCount() != failures) {
-            failures = scenes.failedLoadCount();
-            loadFailed = true;
+        auto& scenes = engine::SceneManager::Get();
+        if (scenes.failedLoadCount() != r->failures) {
+            r->failures = scenes.failedLoadCount();
+            r->loadFailed = true;
+            engine::World* world = r->world.get();
             LoadErrorPanel::Show(
-                world, scenes.lastLoadError(),
-                [&] {
+                *world, scenes.lastLoadError(),
+                [r, world] {
                     // The level loader loads the current level again (a file fixed meanwhile loads).
-                    loadFailed = false;
-                    if (!world.FindScene(Tandrix::Game().levelLoaderScene))
+                    r->loadFailed = false;
+                    if (!world->FindScene(Tandrix::Game().levelLoaderScene))
                         engine::SceneManager::Get().LoadScene(Tandrix::Game().levelLoaderScene, engine::LoadSceneMode::Additive);
                 },
-                [&world] { world.Quit(); });
+                [world] { world->Quit(); });
         }
         return goOn;
     };
-    int rc = engine::gl::RunWindowed(world, wo);
-    world.Quit();
-    if (loadFailed && rc == kExitOk) rc = kExitContentError;
-    if (!differs.empty()) {
-        std::fprintf(stderr, "brick-isles: %s\n", differs.c_str());
-        return kExitReplayDiffers;
+    r->session = std::make_unique<engine::gl::WindowedSession>(world, wo);
+
+    auto finish = [run] {
+        GameRun& g = *run;
+        int rc = g.session->Finish();
+        g.world->Quit();
+        if (g.loadFailed && rc == kExitOk) rc = kExitContentError;
+        if (!g.differs.empty()) {
+            std::fprintf(stderr, "brick-isles: %s\n", g.differs.c_str());
+            g.rc = kExitReplayDiffers;
+            return;
+        }
+        if (g.replay && rc == kExitOk) std::printf("replay: %zu frames played as recorded\n", g.next);
+        g.rc = SettingsOutcome(*g.world, rc);
+    };
+    if (!r->session->Open()) {
+        finish();
+        return 1;
     }
-    if (replay && rc == kExitOk) std::printf("replay: %zu frames played as recorded\n", next);
-    return SettingsOutcome(world, rc);
+    // The browser paces its own frames (one per display refresh).
+    const bool paced = !engine::MainLoopReturnsAtOnce();
+    engine::RunMainLoop([r, paced] { return r->session->Frame(paced); }, finish);
+    return r->rc;
 }
 
 }  // namespace
@@ -282,6 +332,10 @@ void OnWindowFocusLost() {
 engine::Content::RootFound FindContent(const Options& options) {
     engine::Content::RootSearch search;
     search.commandLine = options.content;
+#ifdef __EMSCRIPTEN__
+    // The page packs the content at /content.
+    if (search.commandLine.empty()) search.commandLine = "/content";
+#endif
     if (const char* env = std::getenv("BRICK_ISLES_CONTENT")) search.environment = env;
     search.executableFolder = ExecutableFolder();
     search.developerFallback = options.developerContent;
@@ -291,10 +345,16 @@ engine::Content::RootFound FindContent(const Options& options) {
 int RunGame(const Options& options) {
     Tandrix::UseGame(BrickIsles());
     if (!options.profile.empty()) engine::Profile::SetFolder(options.profile);
+#ifdef __EMSCRIPTEN__
+    // The page keeps /profile in IndexedDB (app/web/pre.js).
+    if (options.profile.empty()) engine::Profile::SetFolder("/profile");
+#endif
+    auto run = std::make_shared<GameRun>();
+    run->options = options;
     // A replay starts where its recording started: its seed and its stored settings, on a
     // profile of its own so that the player's progress is neither used nor touched.
-    std::optional<ReplayPlayer> replay;
-    ReplayProfile replayProfile;
+    std::optional<ReplayPlayer>& replay = run->replay;
+    ReplayProfile& replayProfile = run->replayProfile;
     if (!options.replay.empty()) {
         std::string error;
         replay = ReplayPlayer::Load(options.replay, error);
@@ -319,7 +379,8 @@ int RunGame(const Options& options) {
     engine::Content::SetRoot(content.folder);
     RegisterAllTypes();
 
-    engine::World world;
+    run->world = std::make_unique<engine::World>();
+    engine::World& world = *run->world;
     world.random().InitState(replay ? replay->seed() : options.seed);
     if (options.startLevel > 0 && !replay) {
         // Progress as if the earlier levels were won in the first pass through the list.
@@ -331,7 +392,7 @@ int RunGame(const Options& options) {
     bool window = !options.screenshot.empty() || (!options.headless && HasDisplay());
     if (window && !HasDisplay()) setenv("SDL_VIDEODRIVER", "offscreen", 0);
 
-    std::unique_ptr<ReplayRecorder> recorder;
+    std::unique_ptr<ReplayRecorder>& recorder = run->recorder;
     if (!options.record.empty()) {
         // Headless, the autopilot always has the seat.
         recorder = std::make_unique<ReplayRecorder>(world, options.seed, options.autopilot || !window, options.record);
@@ -352,7 +413,7 @@ int RunGame(const Options& options) {
 
     Tandrix::Utility::DeveloperKeys::Get().debugOption = options.debugOverlay;
     DebugHud::Create(options.debugOverlay);
-    if (window) return RunWindow(world, options, recorder.get(), replay ? &*replay : nullptr);
+    if (window) return RunWindow(run);
     if (replay) return PlayReplay(world, options, *replay);
 
     HeadlessSession session(world, options);

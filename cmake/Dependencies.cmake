@@ -1,5 +1,10 @@
 # Third-party packages, each behind a target of ours so that only engine sources see them.
 
+if(EMSCRIPTEN)
+  include(Web)
+  return()
+endif()
+
 # Debian's BulletConfig.cmake carries relative include paths and sits beside a float64 build;
 # the FindBullet module gives the float variant, which is the one our code is compiled for.
 set(BULLET_ROOT /usr)

@@ -15,6 +15,10 @@ PACKAGES=(
 if [ "${1:-}" = fuzz ]; then
   PACKAGES+=(clang libclang-rt-14-dev)
 fi
+# The browser build (scripts/web.sh): the WebAssembly tool chain and the browser its tests drive.
+if [ "${1:-}" = web ]; then
+  PACKAGES+=(emscripten chromium)
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

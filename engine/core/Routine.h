@@ -12,7 +12,7 @@
 // A routine runs at once up to its first wait. It stops when stopped, or when its behaviour's
 // object is deactivated or destroyed.
 
-#include <coroutine>
+#include "engine/core/detail/Coroutine.h"
 #include <exception>
 #include <functional>
 #include <vector>

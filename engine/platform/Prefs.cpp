@@ -15,7 +15,12 @@
 #include <optional>
 #include <stdexcept>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+#endif
+
 #include "engine/core/Log.h"
+#include "engine/core/NumberText.h"
 #include "engine/platform/Profile.h"
 
 namespace engine {
@@ -179,9 +184,8 @@ void AppendFloat(std::string& out, float f) {
         return;
     }
     // The shortest text of the widened double reads back to exactly the same float.
-    char buf[40];
-    auto res = std::to_chars(buf, buf + sizeof buf, static_cast<double>(f));
-    std::string_view text(buf, static_cast<size_t>(res.ptr - buf));
+    char buf[32];
+    std::string_view text = ShortestText(static_cast<double>(f), buf);
     out += text;
     // "-0" would read back as the integer 0 and lose its sign.
     if (text.find_first_of(".e") == std::string_view::npos) out += ".0";
@@ -591,6 +595,13 @@ bool PrefsStore::Save() {
     dirty_ = false;
     failing_ = false;
     ++writeCount_;
+#ifdef __EMSCRIPTEN__
+    // In a browser the folder is in memory; the page mirrors it to IndexedDB (IDBFS), so the
+    // progress survives a reload.
+    EM_ASM({
+        if (Module["brickSyncProfile"]) Module["brickSyncProfile"]();
+    });
+#endif
     return true;
 }
 

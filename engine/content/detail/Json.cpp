@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 
+#include "engine/core/NumberText.h"
 #include "engine/core/SceneObject.h"
 
 namespace engine::detail {
@@ -522,11 +523,11 @@ Json JsonWriter::Number(float f) {
     if (std::isnan(f)) return "NaN";
     if (std::isinf(f)) return f > 0 ? "Infinity" : "-Infinity";
     if (f == std::floor(f) && std::fabs(f) < 1e9f) return static_cast<int64_t>(f);
+    // The float's shortest text, kept as the double it reads as, so files show 0.1 and not
+    // 0.10000000149011612.
     char buf[32];
-    auto r = std::to_chars(buf, buf + sizeof buf, f);
-    double d = 0;
-    std::from_chars(buf, r.ptr, d);
-    return d;
+    std::string_view text = ShortestText(f, buf);
+    return std::strtod(std::string(text).c_str(), nullptr);
 }
 
 Json JsonWriter::Euler(Quaternion q) {

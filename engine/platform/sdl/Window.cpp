@@ -2,6 +2,12 @@
 
 #include <SDL2/SDL.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+#include <emscripten/html5.h>
+#endif
+
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Log.h"
@@ -85,6 +91,32 @@ struct Window::Impl {
         windowedY = y - top;
     }
     bool Held(Key k) const { return k != Key::None && k < Key::Count && held[static_cast<int>(k)]; }
+#ifdef __EMSCRIPTEN__
+    // The page's canvas fills the page (CSS); its drawing buffer follows the CSS size times the
+    // device pixel ratio, capped: phones with 3x screens would spend most of a frame on pixels.
+    static constexpr double kMaxPixelRatio = 2.0;
+    float safeInsets[4] = {};  // top, right, bottom, left in drawable pixels
+    bool insetsRead = false;
+
+    void FitCanvas() {
+        double cssW = 0, cssH = 0;
+        if (emscripten_get_element_css_size("#canvas", &cssW, &cssH) != EMSCRIPTEN_RESULT_SUCCESS) return;
+        double ratio = std::clamp(emscripten_get_device_pixel_ratio(), 1.0, kMaxPixelRatio);
+        int w = std::max(1, static_cast<int>(std::lround(cssW * ratio)));
+        int h = std::max(1, static_cast<int>(std::lround(cssH * ratio)));
+        int cw = 0, ch = 0;
+        emscripten_get_canvas_element_size("#canvas", &cw, &ch);
+        if (cw == w && ch == h && insetsRead) return;
+        if (cw != w || ch != h) emscripten_set_canvas_element_size("#canvas", w, h);
+        // The insets come in CSS pixels from the page (app/web/pre.js); they change with the
+        // size (an orientation change), so they are read again only then.
+        insetsRead = true;
+        for (int i = 0; i < 4; ++i)
+            safeInsets[i] = static_cast<float>(
+                EM_ASM_DOUBLE({ return Module["brickSafeInsets"] ? Module["brickSafeInsets"]()[$0] : 0; }, i) * ratio);
+    }
+#endif
+
     // Window points to drawable pixels with y up.
     Vector2 ToScreen(float x, float y) const {
         int ww = 1, wh = 1;
@@ -121,12 +153,20 @@ bool Window::Open(const WindowConfig& config) {
     d.sdlStarted = true;
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
         Log(std::string("input: gamepads unavailable (") + SDL_GetError() + ")");
+#ifdef __EMSCRIPTEN__
+    // WebGL 2 (OpenGL ES 3.0); the canvas's pixel ratio is ours to choose (FitCanvas).
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE;
+#else
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+#endif
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (config.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
     if (config.positioned) {
@@ -160,8 +200,12 @@ bool Window::Open(const WindowConfig& config) {
         return false;
     }
     SDL_GL_MakeCurrent(d.window, d.context);
+#ifdef __EMSCRIPTEN__
+    d.FitCanvas();  // the browser paces the frames itself; there is no swap interval to set
+#else
     SDL_SetWindowMinimumSize(d.window, kMinWindowWidth, kMinWindowHeight);
     SetSwapInterval(config.vsync ? 1 : 0);
+#endif
     d.fullscreen = config.fullscreen;
     d.windowedW = config.width;
     d.windowedH = config.height;
@@ -194,8 +238,16 @@ bool Window::isOpen() const {
     return impl_->window != nullptr;
 }
 
+void Window::SetTitle(const std::string& title) {
+    if (impl_->window) SDL_SetWindowTitle(impl_->window, title.c_str());
+}
+
 void Window::SetSwapInterval(int interval) {
+#ifdef __EMSCRIPTEN__
+    (void)interval;  // a page draws once per display refresh; SDL would retime the main loop
+#else
     if (impl_->context) SDL_GL_SetSwapInterval(interval);
+#endif
 }
 
 void Window::SwapBuffers() {
@@ -420,7 +472,36 @@ bool Window::PumpEvents(InputState& input) {
                 break;
         }
     }
+#ifdef __EMSCRIPTEN__
+    // After SDL's own handling of a page resize (which sizes the canvas at one pixel per CSS
+    // pixel), the drawing buffer takes the capped pixel ratio again.
+    int w = d.drawableW, h = d.drawableH;
+    d.FitCanvas();
+    d.UpdateSizes();
+    if ((w != d.drawableW || h != d.drawableH) && onResized) onResized(d.drawableW, d.drawableH);
+#endif
     return keepOpen;
+}
+
+Rect Window::safeArea() const {
+    const Impl& d = *impl_;
+    float top = 0, right = 0, bottom = 0, left = 0;
+#ifdef __EMSCRIPTEN__
+    top = d.safeInsets[0];
+    right = d.safeInsets[1];
+    bottom = d.safeInsets[2];
+    left = d.safeInsets[3];
+#endif
+    const float w = static_cast<float>(d.drawableW), h = static_cast<float>(d.drawableH);
+    return {left, bottom, std::max(1.0f, w - left - right), std::max(1.0f, h - top - bottom)};
+}
+
+bool Window::hasInsets() const {
+#ifdef __EMSCRIPTEN__
+    return true;
+#else
+    return false;
+#endif
 }
 
 }  // namespace engine::sdl

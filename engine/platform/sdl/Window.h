@@ -46,6 +46,8 @@ public:
     // once the window was asked to close.
     bool PumpEvents(InputState& input);
     void SwapBuffers();
+    // The window's title (in a browser, the page's title).
+    void SetTitle(const std::string& title);
     void SetSwapInterval(int interval);
 
     int drawableWidth() const;
@@ -61,6 +63,10 @@ public:
     bool focused() const;
     bool minimized() const;
     float dpi() const;
+    // The part of the drawable free of notches and rounded corners, in drawable pixels from the
+    // bottom-left corner. Only a page knows its insets (hasInsets); a desktop window is whole.
+    Rect safeArea() const;
+    bool hasInsets() const;
 
     // The four steering keys and the gamepad's left stick and D-pad as the devices have them now
     // (see SteeringAxes).

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "engine/content/Content.h"
 #include "engine/core/Log.h"
 
 #define STB_RECT_PACK_IMPLEMENTATION
@@ -32,15 +33,22 @@ bool ReadFile(const std::string& path, std::vector<uint8_t>& out) {
 }  // namespace
 
 std::string FontAtlas::DefaultFontPath(Face face) {
-    return face == Bold ? "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
-                        : "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    const char* name = face == Bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf";
+    // The faces travel with the content (a browser has no font folder to read); an older
+    // content folder without them still finds the system's copy.
+    std::string shipped = std::string("fonts/") + name;
+    try {
+        if (Content::Exists(shipped)) return Content::FullPath(shipped);
+    } catch (const ContentError&) {
+    }
+    return std::string("/usr/share/fonts/truetype/dejavu/") + name;
 }
 
 bool FontAtlas::Load(const std::string& regularPath, const std::string& boldPath) {
     loaded_ = false;
     std::vector<uint8_t> regular, bold;
     if (!ReadFile(regularPath, regular)) {
-        LogError("ui: font file '" + regularPath + "' is missing or unreadable (install fonts-dejavu-core); labels will not be drawn");
+        LogError("ui: font file '" + regularPath + "' is missing or unreadable; labels will not be drawn");
         return false;
     }
     bool haveBold = ReadFile(boldPath, bold);

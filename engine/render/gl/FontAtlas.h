@@ -25,7 +25,7 @@ public:
         float advance = 0;
     };
 
-    // The DejaVu faces from the system font folder (Debian's fonts-dejavu-core).
+    // The DejaVu faces shipped in the content (fonts/), else the system font folder's.
     static std::string DefaultFontPath(Face face);
 
     // Bakes both faces. A missing or unreadable font logs one line naming the file and returns

@@ -2,6 +2,10 @@
 
 #include <SDL2/SDL.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+#endif
+
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -98,6 +102,14 @@ std::string Fixed(double v, int decimals) {
     return buf;
 }
 
+#ifdef __EMSCRIPTEN__
+// The session the page's brick_screenshot reaches.
+WindowedSession*& PageSession() {
+    static WindowedSession* session = nullptr;
+    return session;
+}
+#endif
+
 }  // namespace
 
 float StoredRenderScale(PrefsStore* prefs) {
@@ -109,126 +121,209 @@ float StoredRenderScale(PrefsStore* prefs) {
     return 0;
 }
 
-int RunWindowed(World& world, const WindowOptions& options) {
-    PrefsStore* prefs = options.rememberWindow ? &world.GetSystem<PrefsStore>() : nullptr;
-    DisplaySettings& display = world.GetSystem<DisplaySettings>();
-    KeyBindings& keys = world.GetSystem<KeyBindings>();
+struct WindowedSession::Impl {
+    World& world;
+    const WindowOptions& options;
+    PrefsStore* prefs = nullptr;
+    DisplaySettings* display = nullptr;
+    KeyBindings* keys = nullptr;
     sdl::Window window;
-    if (!window.Open(ConfigFrom(prefs, display, options))) return 1;
     SceneRenderer renderer;
-    if (!renderer.Init()) return 1;
-    renderer.SetShadows(options.shadows);
-    const float scale = options.renderScale >= 0 ? options.renderScale : StoredRenderScale(prefs);
+    RenderScene* renderScene = nullptr;
+    Haptics* haptics = nullptr;
+    InputState* input = nullptr;
+    EventSystem* events = nullptr;
+    InputState ignored;  // what the devices say while a replay plays
+    bool opened = false, audioOpen = false;
+    int frames = -1, frame = 0, rc = 0;
+    float scale = 0;
+    double frequency = 1;
+    Uint64 last = 0;
+    double nextFrame = 0;
+    std::vector<FloatingJoystick*> joysticks;
+    std::vector<float> frameTimes;
+    Vector2 lastAxes;
+    Rect safeArea;
+    std::string requestedShot;
+
+    Impl(World& w, const WindowOptions& o) : world(w), options(o) {}
+};
+
+WindowedSession::WindowedSession(World& world, const WindowOptions& options)
+    : impl_(std::make_unique<Impl>(world, options)) {}
+WindowedSession::~WindowedSession() = default;
+
+bool WindowedSession::Open() {
+    Impl& d = *impl_;
+    const WindowOptions& options = d.options;
+    World& world = d.world;
+    d.prefs = options.rememberWindow ? &world.GetSystem<PrefsStore>() : nullptr;
+    d.display = &world.GetSystem<DisplaySettings>();
+    d.keys = &world.GetSystem<KeyBindings>();
+    if (!d.window.Open(ConfigFrom(d.prefs, *d.display, options))) return false;
+    if (!d.renderer.Init()) return false;
+    d.renderer.SetShadows(options.shadows);
+    d.scale = options.renderScale >= 0 ? options.renderScale : StoredRenderScale(d.prefs);
     if (options.fixedFrameTime > 0) {
         // Pictures and benchmarks are reproducible: nothing follows the machine's speed.
-        renderer.SetRenderScale(scale > 0 ? scale : 1.0f);
+        d.renderer.SetRenderScale(d.scale > 0 ? d.scale : 1.0f);
     } else {
-        if (scale > 0) renderer.SetRenderScale(scale);
+        if (d.scale > 0) d.renderer.SetRenderScale(d.scale);
         int rate = world.time().targetFrameRate > 0 ? world.time().targetFrameRate : 60;
-        renderer.EnableAdaptiveQuality(1000.0f / static_cast<float>(rate), scale == 0);
+        d.renderer.EnableAdaptiveQuality(1000.0f / static_cast<float>(rate), d.scale == 0);
     }
-    RenderScene& renderScene = RenderScene::Get(world);
-    std::vector<float> frameTimes;
-    if (options.frameStats) frameTimes.reserve(1 << 16);
+    d.renderScene = &RenderScene::Get(world);
+    if (options.frameStats) d.frameTimes.reserve(1 << 16);
 
-    if (options.openAudio) world.GetSystem<AudioSystem>().OpenDevice();
-    Haptics& haptics = world.GetSystem<Haptics>();
-    haptics.SetBackend([&window](HapticPulse p) { window.PlayRumble(p); });
-    InputState& input = world.GetSystem<InputState>();
-    EventSystem& events = world.GetSystem<EventSystem>();
-    events.SetDpi(window.dpi());
+    if (options.openAudio) {
+        world.GetSystem<AudioSystem>().OpenDevice();  // silence when there is no sound card
+        d.audioOpen = true;
+    }
+    d.haptics = &world.GetSystem<Haptics>();
+    d.haptics->SetBackend([&d](HapticPulse p) { d.window.PlayRumble(p); });
+    d.input = &world.GetSystem<InputState>();
+    d.events = &world.GetSystem<EventSystem>();
+    d.events->SetDpi(d.window.dpi());
 
     // A replay brings its own key presses and focus losses.
-    window.onKeyDown = [&](Key k) {
-        if (options.onKeyDown && options.deviceInput) options.onKeyDown(k);
+    d.window.onKeyDown = [&d](Key k) {
+        if (d.options.onKeyDown && d.options.deviceInput) d.options.onKeyDown(k);
     };
-    window.onFocusLost = [&] {
-        if (options.onFocusLost && options.deviceInput) options.onFocusLost();
+    d.window.onFocusLost = [&d] {
+        if (d.options.onFocusLost && d.options.deviceInput) d.options.onFocusLost();
     };
-    window.onResized = [&](int, int) { Remember(prefs, display, window); };
-    window.onMoved = [&](int, int) { Remember(prefs, display, window); };
-    window.onFullscreenChanged = [&](bool) { Remember(prefs, display, window); };
-    display.applyFullscreen = [&window](bool on) { window.SetFullscreen(on); };
-    display.applyVsync = [&window, &options](bool on) {
-        if (options.fixedFrameTime <= 0) window.SetSwapInterval(on ? 1 : 0);
+    d.window.onResized = [&d](int, int) { Remember(d.prefs, *d.display, d.window); };
+    d.window.onMoved = [&d](int, int) { Remember(d.prefs, *d.display, d.window); };
+    d.window.onFullscreenChanged = [&d](bool) { Remember(d.prefs, *d.display, d.window); };
+    d.display->applyFullscreen = [&d](bool on) { d.window.SetFullscreen(on); };
+    d.display->applyVsync = [&d](bool on) {
+        if (d.options.fixedFrameTime <= 0) d.window.SetSwapInterval(on ? 1 : 0);
     };
-    Remember(prefs, display, window);
+    Remember(d.prefs, *d.display, d.window);
 
-    const int frames = options.frames >= 0 ? options.frames : (options.screenshotPath.empty() ? -1 : 90);
-    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
-    Uint64 last = SDL_GetPerformanceCounter();
-    double nextFrame = static_cast<double>(last) / frequency;
-    std::vector<FloatingJoystick*> joysticks;
-    Vector2 lastAxes;
-    int rc = 0;
+    d.frames = options.frames >= 0 ? options.frames : (options.screenshotPath.empty() ? -1 : 90);
+    d.frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+    d.last = SDL_GetPerformanceCounter();
+    d.nextFrame = static_cast<double>(d.last) / d.frequency;
+    d.opened = true;
+#ifdef __EMSCRIPTEN__
+    PageSession() = this;
+#endif
+    return true;
+}
 
-    InputState ignored;  // what the devices say while a replay plays
-    for (int frame = 0; frames < 0 || frame < frames; ++frame) {
-        const Uint64 frameStart = SDL_GetPerformanceCounter();
-        if (!window.PumpEvents(options.deviceInput ? input : ignored)) break;
-        if (world.quitting()) break;
+bool WindowedSession::Frame(bool paced) {
+    Impl& d = *impl_;
+    const WindowOptions& options = d.options;
+    World& world = d.world;
+    if (!d.opened || (d.frames >= 0 && d.frame >= d.frames)) return false;
+    const Uint64 frameStart = SDL_GetPerformanceCounter();
+    if (!d.window.PumpEvents(options.deviceInput ? *d.input : d.ignored)) return false;
+    if (world.quitting()) return false;
 
-        Vector2 axes = options.deviceInput ? window.steering(keys.KeyFor("Left"), keys.KeyFor("Right"),
-                                                             keys.KeyFor("Up"), keys.KeyFor("Down"))
-                                           : Vector2{};
-        if (options.filterSteering) axes = options.filterSteering(axes);
-        if (axes != lastAxes || axes != Vector2{}) {
-            FeedJoysticks(world, axes, joysticks);
-            if (options.onSteer) options.onSteer(axes);
-            lastAxes = axes;
-        }
-        const int w = window.drawableWidth(), h = window.drawableHeight();
-        if (events.screenWidth() != w || events.screenHeight() != h) events.SetResolution(w, h);
-
-        Uint64 now = SDL_GetPerformanceCounter();
-        float real = static_cast<float>(static_cast<double>(now - last) / frequency);
-        last = now;
-        if (options.beforeStep) options.beforeStep();
-        float dt = options.fixedFrameTime > 0 ? options.fixedFrameTime : real;
-        if (options.filterFrameTime) dt = options.filterFrameTime(dt);
-        world.Step(dt);
-        const bool goOn = !options.afterStep || options.afterStep();
-
-        if (!window.minimized()) renderer.Render(world, w, h);
-        if (!options.screenshotPath.empty() && frames >= 0 && frame == frames - 1)
-            if (!renderer.SaveScreenshot(options.screenshotPath, w, h)) rc = 1;
-        // The frame's work ends when its drawing is done. Waiting for it also keeps a software
-        // renderer from queueing frame after frame ahead of the screen (latency, and memory when
-        // nothing else makes it wait), and leaves the swap only the wait for the display.
-        if (!window.minimized()) renderer.Finish();
-        const Uint64 workEnd = SDL_GetPerformanceCounter();
-        window.SwapBuffers();
-        const float workMs = static_cast<float>(static_cast<double>(workEnd - frameStart) * 1000.0 / frequency);
-        renderScene.frameInfo().frameMs = workMs;
-        if (!window.minimized()) renderer.ReportFrameTime(workMs);
-        if (options.frameStats) frameTimes.push_back(workMs);
-        if (!goOn) break;
-
-        // Pace to the target frame rate (60 when none is set); minimised windows idle slowly.
-        if (options.fixedFrameTime > 0) continue;
-        int target = world.time().targetFrameRate > 0 ? world.time().targetFrameRate : 60;
-        if (window.minimized()) target = std::min(target, 10);
-        nextFrame += 1.0 / target;
-        double t = static_cast<double>(SDL_GetPerformanceCounter()) / frequency;
-        if (nextFrame < t - 0.25) nextFrame = t;  // fell far behind (a stall): do not race to catch up
-        if (nextFrame > t) SDL_Delay(static_cast<Uint32>((nextFrame - t) * 1000.0));
+    KeyBindings& keys = *d.keys;
+    Vector2 axes = options.deviceInput ? d.window.steering(keys.KeyFor("Left"), keys.KeyFor("Right"),
+                                                           keys.KeyFor("Up"), keys.KeyFor("Down"))
+                                       : Vector2{};
+    if (options.filterSteering) axes = options.filterSteering(axes);
+    if (axes != d.lastAxes || axes != Vector2{}) {
+        FeedJoysticks(world, axes, d.joysticks);
+        if (options.onSteer) options.onSteer(axes);
+        d.lastAxes = axes;
     }
-    if (!options.screenshotPath.empty() && frames < 0) Log("window: closed before the screenshot frame");
+    const int w = d.window.drawableWidth(), h = d.window.drawableHeight();
+    if (d.events->screenWidth() != w || d.events->screenHeight() != h) d.events->SetResolution(w, h);
+    if (d.window.hasInsets()) {
+        Rect safe = d.window.safeArea();
+        if (safe != d.safeArea) d.events->SetSafeArea(d.safeArea = safe);
+    }
+
+    Uint64 now = SDL_GetPerformanceCounter();
+    float real = static_cast<float>(static_cast<double>(now - d.last) / d.frequency);
+    d.last = now;
+    if (options.beforeStep) options.beforeStep();
+    float dt = options.fixedFrameTime > 0 ? options.fixedFrameTime : real;
+    if (options.filterFrameTime) dt = options.filterFrameTime(dt);
+    world.Step(dt);
+    const bool goOn = !options.afterStep || options.afterStep();
+
+    if (!d.window.minimized()) d.renderer.Render(world, w, h);
+    if (!options.screenshotPath.empty() && d.frames >= 0 && d.frame == d.frames - 1)
+        if (!d.renderer.SaveScreenshot(options.screenshotPath, w, h)) d.rc = 1;
+    if (!d.requestedShot.empty()) {
+        d.renderer.SaveScreenshot(d.requestedShot, w, h);
+        d.requestedShot.clear();
+    }
+    // The frame's work ends when its drawing is done. Waiting for it also keeps a software
+    // renderer from queueing frame after frame ahead of the screen (latency, and memory when
+    // nothing else makes it wait), and leaves the swap only the wait for the display.
+    if (!d.window.minimized()) d.renderer.Finish();
+    const Uint64 workEnd = SDL_GetPerformanceCounter();
+    d.window.SwapBuffers();
+    const float workMs = static_cast<float>(static_cast<double>(workEnd - frameStart) * 1000.0 / d.frequency);
+    d.renderScene->frameInfo().frameMs = workMs;
+    if (!d.window.minimized()) d.renderer.ReportFrameTime(workMs);
+    if (options.frameStats) d.frameTimes.push_back(workMs);
+    ++d.frame;
+    if (!goOn) return false;
+
+    // Pace to the target frame rate (60 when none is set); minimised windows idle slowly.
+    if (options.fixedFrameTime > 0 || !paced) return true;
+    int target = world.time().targetFrameRate > 0 ? world.time().targetFrameRate : 60;
+    if (d.window.minimized()) target = std::min(target, 10);
+    d.nextFrame += 1.0 / target;
+    double t = static_cast<double>(SDL_GetPerformanceCounter()) / d.frequency;
+    if (d.nextFrame < t - 0.25) d.nextFrame = t;  // fell far behind (a stall): do not race to catch up
+    if (d.nextFrame > t) SDL_Delay(static_cast<Uint32>((d.nextFrame - t) * 1000.0));
+    return true;
+}
+
+int WindowedSession::Finish() {
+    Impl& d = *impl_;
+    if (!d.opened) return 1;
+    d.opened = false;
+#ifdef __EMSCRIPTEN__
+    if (PageSession() == this) PageSession() = nullptr;
+#endif
+    const WindowOptions& options = d.options;
+    if (!options.screenshotPath.empty() && d.frame < d.frames) Log("window: closed before the screenshot frame");
     if (options.frameStats) {
-        const size_t n = frameTimes.size();
-        const double median = Percentile(frameTimes, 0.5), p95 = Percentile(frameTimes, 0.95);
+        const size_t n = d.frameTimes.size();
+        const double median = Percentile(d.frameTimes, 0.5), p95 = Percentile(d.frameTimes, 0.95);
         Log("frame stats: " + std::to_string(n) + " frames, median " + Fixed(median, 2) + " ms, p95 " + Fixed(p95, 2) +
-            " ms (3D at " + Fixed(renderer.renderScale() * 100.0, 0) + " %" +
-            (scale == 0 && options.fixedFrameTime <= 0 ? " automatic" : "") + ", shadow map " +
-            (options.shadows ? std::to_string(renderer.shadowMapSize()) : std::string("off")) + ")");
+            " ms (3D at " + Fixed(d.renderer.renderScale() * 100.0, 0) + " %" +
+            (d.scale == 0 && options.fixedFrameTime <= 0 ? " automatic" : "") + ", shadow map " +
+            (options.shadows ? std::to_string(d.renderer.shadowMapSize()) : std::string("off")) + ")");
     }
+    Remember(d.prefs, *d.display, d.window);
+    d.display->applyFullscreen = {};
+    d.display->applyVsync = {};
+    d.haptics->SetBackend({});
+    if (d.audioOpen) d.world.GetSystem<AudioSystem>().CloseDevice();
+    return d.rc;
+}
 
-    Remember(prefs, display, window);
-    display.applyFullscreen = {};
-    display.applyVsync = {};
-    haptics.SetBackend({});
-    if (options.openAudio) world.GetSystem<AudioSystem>().CloseDevice();
-    return rc;
+void WindowedSession::SetTitle(const std::string& title) {
+    if (!title.empty()) impl_->window.SetTitle(title);
+}
+
+void WindowedSession::RequestScreenshot(const std::string& path) { impl_->requestedShot = path; }
+
+#ifdef __EMSCRIPTEN__
+// Called by the page (Module.ccall): 0 when there is no game window to draw from.
+extern "C" EMSCRIPTEN_KEEPALIVE int brick_screenshot(const char* path) {
+    if (!PageSession() || !path || !*path) return 0;
+    PageSession()->RequestScreenshot(path);
+    return 1;
+}
+#endif
+
+int RunWindowed(World& world, const WindowOptions& options) {
+    WindowedSession session(world, options);
+    if (!session.Open()) return 1;
+    while (session.Frame()) {
+    }
+    return session.Finish();
 }
 
 }  // namespace engine::gl

@@ -16,6 +16,7 @@
 // on a fixed frame time (pictures, benchmarks) keep full quality unless a scale is given.
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -71,6 +72,37 @@ struct WindowOptions {
     std::function<Vector2(Vector2)> filterSteering;
     std::function<bool()> afterStep;
     bool deviceInput = true;
+};
+
+// One windowed run, frame by frame, for loops the platform drives (RunMainLoop: the browser's
+// animation frames). The world and the options must outlive it.
+class WindowedSession {
+public:
+    WindowedSession(World& world, const WindowOptions& options);
+    ~WindowedSession();
+    WindowedSession(const WindowedSession&) = delete;
+    WindowedSession& operator=(const WindowedSession&) = delete;
+
+    // Opens the window, the renderer and the sound; false (logged) when it cannot.
+    bool Open();
+    // One frame: events, steering, World::Step, drawing, screenshot, swap and, unless `paced` is
+    // false (the browser paces its own frames), the sleep to the frame rate. False once the
+    // window closed, the world quits or the frames are played.
+    bool Frame(bool paced = true);
+    // Remembers the window and closes the sound; returns 0, or 1 when the screenshot could not
+    // be written. The caller still owns the World and calls Quit on it afterwards, which
+    // flushes the stored settings.
+    int Finish();
+
+    // The page or window title ("" keeps it).
+    void SetTitle(const std::string& title);
+    // Saves the next frame drawn as a PNG (logged when it cannot). In a browser the page asks
+    // for it through brick_screenshot(path), the file landing in the page's memory file system.
+    void RequestScreenshot(const std::string& path);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
 };
 
 // Runs until the window closes or the frames are played. Returns 0, or 1 when no window could be

@@ -1,7 +1,7 @@
 #pragma once
 // Private to the GL back end: shader building and small buffer helpers over libepoxy.
 
-#include <epoxy/gl.h>
+#include "engine/render/gl/detail/GlApi.h"
 
 #include <string>
 

@@ -5,7 +5,7 @@
 // files of its own. All are 128 texels square, white (the coin shaded grey inside) with the shape
 // in alpha, so an Image colour tints them; RoundedRect's corners span 23 texels for nine-slicing.
 
-#include <epoxy/gl.h>
+#include "engine/render/gl/detail/GlApi.h"
 
 #include <string>
 #include <unordered_map>

@@ -3,7 +3,7 @@
 // frame (images with sprites, fills and nine-slicing, text labels from the font atlas), drawn in
 // as few calls as the textures allow.
 
-#include <epoxy/gl.h>
+#include "engine/render/gl/detail/GlApi.h"
 
 #include <vector>
 
