@@ -17,13 +17,13 @@ set_target_properties(brick::bullet PROPERTIES
   INTERFACE_INCLUDE_DIRECTORIES "${BRICK_WEB_PREFIX}/include/bullet"
   INTERFACE_LINK_LIBRARIES "${BRICK_WEB_PREFIX}/lib/libBulletDynamics.a;${BRICK_WEB_PREFIX}/lib/libBulletCollision.a;${BRICK_WEB_PREFIX}/lib/libLinearMath.a")
 
-# SDL's audio resumes the page's audio context on the first gesture; these two library functions
-# must be linked in for it.
+# SDL's audio resumes the page's audio context on the first gesture; the two library functions
+# it needs for that are named in a file (their "$" does not survive build-tool quoting).
 add_library(brick::sdl2 INTERFACE IMPORTED)
 set_target_properties(brick::sdl2 PROPERTIES
   INTERFACE_INCLUDE_DIRECTORIES "${BRICK_WEB_PREFIX}/include;${BRICK_WEB_PREFIX}/include/SDL2"
   INTERFACE_LINK_LIBRARIES "${BRICK_WEB_PREFIX}/lib/libSDL2.a"
-  INTERFACE_LINK_OPTIONS "SHELL:-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=[\"$autoResumeAudioContext\",\"$dynCall\"]")
+  INTERFACE_LINK_OPTIONS "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/app/web/library-funcs.txt")
 
 # WebGL 2 is OpenGL ES 3.0; the renderer's one switch (BRICK_GLES) picks its headers and shaders.
 add_library(brick::gl INTERFACE IMPORTED)
@@ -40,11 +40,15 @@ add_library(brick::stb INTERFACE IMPORTED)
 set_target_properties(brick::stb PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${BRICK_WEB_PREFIX}/include/stb")
 
 if(BRICK_TESTS)
+  # The suites run under the machine's node. emcmake's default adds a flag today's node rejects,
+  # and this emscripten loads the .wasm with fetch() whenever fetch exists, which in node cannot
+  # read a file path.
+  find_program(BRICK_NODE node REQUIRED)
+  set(CMAKE_CROSSCOMPILING_EMULATOR "${BRICK_NODE};--no-experimental-fetch")
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
   add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
-  add_library(GTest::gtest_main ALIAS gtest_main)
-  add_library(GTest::gmock ALIAS gmock)
+  # googletest names its targets GTest::gtest_main and GTest::gmock itself.
   include(GoogleTest)
 endif()
 

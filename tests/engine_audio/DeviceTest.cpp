@@ -8,6 +8,9 @@ namespace test {
 namespace {
 
 TEST_F(AudioTest, DummyDriverMixesOnItsOwnThread) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "the browser build has no threads; its sound is mixed by the page's audio context";
+#endif
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
     ASSERT_TRUE(audio.OpenDevice()) << (log.lines().empty() ? "" : log.lines().back());
     EXPECT_EQ(audio.deviceDriver(), "dummy");

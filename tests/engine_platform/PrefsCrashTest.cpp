@@ -60,6 +60,9 @@ std::string CheckWhole(const PrefsStore& s, int generation) {
 }
 
 TEST(PrefsCrash, KilledWriterLeavesTheOldOrTheNewStateNeverATornOne) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "a WebAssembly process cannot fork a writer to kill";
+#endif
     test::TempFolder dir;
     engine::LogCapture log;
     {

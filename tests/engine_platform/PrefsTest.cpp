@@ -388,7 +388,7 @@ TEST_F(FaultyFiles, AFailedFsyncFailsTheSaveAndKeepsTheOldFile) {
     EXPECT_EQ(test::ReadFile(dir.File("prefs.json")), before);
     EXPECT_FALSE(std::filesystem::exists(dir.File("prefs.json.tmp")));
     ASSERT_EQ(log.errors().size(), 1u);
-    EXPECT_NE(log.errors()[0].find("Input/output error"), std::string::npos) << log.errors()[0];
+    EXPECT_NE(log.errors()[0].find(std::strerror(EIO)), std::string::npos) << log.errors()[0];
     g_faults = {};
     EXPECT_TRUE(s.Save()) << "the change was kept for the next try";
     EXPECT_EQ(PrefsStore(dir.path).GetInt("Level"), 3);
