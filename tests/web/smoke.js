@@ -126,8 +126,11 @@ async function main() {
   const page = await context.newPage();
   const errors = [];
   page.on("pageerror", (e) => errors.push(String(e)));
+  // The game's log reaches the console; a line it marks as an error fails the test.
   page.on("console", (m) => {
-    if (process.env.BRICK_WEB_VERBOSE || m.type() === "error") console.log("page: " + m.text());
+    const text = m.text();
+    if (text.startsWith("[error]")) errors.push(text);
+    if (process.env.BRICK_WEB_VERBOSE || text.startsWith("[error]")) console.log("page: " + text);
   });
 
   // 1. The autopilot plays level 1 to its end.
@@ -177,7 +180,7 @@ async function main() {
   if (shotsDir) await page.screenshot({ path: path.join(shotsDir, "web-touch.png") });
   await touch("touchEnd");
 
-  if (errors.length) fail("the page threw: " + errors.join("; "));
+  if (errors.length) fail("the page threw or logged errors: " + errors.join("; "));
   await browser.close();
   server.close();
   console.log("web smoke: ok in " + ((Date.now() - started) / 1000).toFixed(1) + " s");
