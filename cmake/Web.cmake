@@ -9,8 +9,14 @@ if(NOT EXISTS "${BRICK_WEB_PREFIX}/lib/libSDL2.a")
 endif()
 
 # The code throws and its tests expect throws; emscripten turns exceptions off by default.
-add_compile_options(-fexceptions)
+# libc++ 13 has coroutines only under std::experimental (engine/core/detail/Coroutine.h), which
+# this clang accepts with a warning of its coming removal.
+add_compile_options(-fexceptions -Wno-deprecated-experimental-coroutine)
 add_link_options(-fexceptions -sALLOW_MEMORY_GROWTH=1)
+
+# The desktop finds the header-only libraries on the system include path, and tests of a layer's
+# private parts include them too; here the prefix holds them (never /usr/include itself).
+include_directories(SYSTEM "${BRICK_WEB_PREFIX}/include")
 
 add_library(brick::bullet INTERFACE IMPORTED)
 set_target_properties(brick::bullet PROPERTIES

@@ -137,6 +137,9 @@ const engine::PrefsFileCalls kKilling = [] {
 }();
 
 TEST(PrefsCrash, AKillAtEachStepOfASaveLeavesTheOldOrTheNewState) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "a WebAssembly process cannot fork a writer to kill";
+#endif
     test::TempFolder dir;
     engine::LogCapture log;
     {
