@@ -2,6 +2,9 @@
 
 #include <charconv>
 #include <optional>
+#include <type_traits>
+
+#include "engine/core/NumberText.h"
 
 namespace app {
 namespace {
@@ -10,8 +13,12 @@ constexpr int kMinWidth = 320, kMinHeight = 240, kMaxSide = 16384;
 
 template <class T>
 bool ParseNumber(const std::string& s, T& out) {
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-    return ec == std::errc() && p == s.data() + s.size();
+    if constexpr (std::is_floating_point_v<T>) {
+        return engine::ParseFloat(s, out);
+    } else {
+        auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+        return ec == std::errc() && p == s.data() + s.size();
+    }
 }
 
 const char* const kValueFlags[] = {"--frames", "--levels",  "--start-level", "--skill",

@@ -1,9 +1,11 @@
 #pragma once
-// Numbers as text for the files the game writes: the shortest text that reads back to exactly
-// the same value. std::to_chars does this where the C++ library has it for floating point; the
+// Floating-point numbers as text: the shortest text that reads back to exactly the same value
+// (for the files the game writes), and whole texts read as floats (the command line).
+// std::to_chars / from_chars do this where the C++ library has them for floating point; the
 // browser build's library (libc++ 13) does not, so there the precision grows until the text
-// round-trips.
+// round-trips, and strtof reads.
 
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -37,6 +39,31 @@ inline std::string_view ShortestText(float v, char (&buf)[32]) {
         if (std::strtof(buf, nullptr) == v) break;
     }
     return {buf, static_cast<size_t>(n)};
+#endif
+}
+
+// Reads a whole text as a float the way std::from_chars does ("0.75", "-2e3"): no leading
+// blanks or '+', nothing left over; false (out untouched) otherwise or when out of range.
+inline bool ParseFloat(std::string_view text, float& out) {
+#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
+    float v = 0;
+    auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc() || p != text.data() + text.size()) return false;
+    out = v;
+    return true;
+#else
+    if (text.empty() || text.size() > 64 || text.front() == '+' || text.front() == ' ' || text.front() == '\t' ||
+        text.find_first_of("xX") != std::string_view::npos)
+        return false;
+    char buf[65];
+    text.copy(buf, text.size());
+    buf[text.size()] = '\0';
+    char* end = nullptr;
+    errno = 0;
+    float v = std::strtof(buf, &end);
+    if (end != buf + text.size() || errno == ERANGE) return false;
+    out = v;
+    return true;
 #endif
 }
 
