@@ -257,16 +257,17 @@ int RunWindow(const std::shared_ptr<GameRun>& run) {
         if (scenes.failedLoadCount() != r->failures) {
             r->failures = scenes.failedLoadCount();
             r->loadFailed = true;
-            engine::World* world = r->world.get();
+            engine::World* w = r->world.get();
             LoadErrorPanel::Show(
-                *world, scenes.lastLoadError(),
-                [r, world] {
+                *w, scenes.lastLoadError(),
+                [r, w] {
                     // The level loader loads the current level again (a file fixed meanwhile loads).
                     r->loadFailed = false;
-                    if (!world->FindScene(Tandrix::Game().levelLoaderScene))
+                    r->loadFailed = false;
+                    if (!w->FindScene(Tandrix::Game().levelLoaderScene))
                         engine::SceneManager::Get().LoadScene(Tandrix::Game().levelLoaderScene, engine::LoadSceneMode::Additive);
                 },
-                [world] { world->Quit(); });
+                [w] { w->Quit(); });
         }
         return goOn;
     };
