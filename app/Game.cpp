@@ -263,7 +263,6 @@ int RunWindow(const std::shared_ptr<GameRun>& run) {
                 [r, w] {
                     // The level loader loads the current level again (a file fixed meanwhile loads).
                     r->loadFailed = false;
-                    r->loadFailed = false;
                     if (!w->FindScene(Tandrix::Game().levelLoaderScene))
                         engine::SceneManager::Get().LoadScene(Tandrix::Game().levelLoaderScene, engine::LoadSceneMode::Additive);
                 },
