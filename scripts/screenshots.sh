@@ -48,8 +48,8 @@ shot autopilot-play --autopilot --frames 560
 # The autopilot in the player's seat carrying a stack of about twenty bricks, then throwing them
 # into the enemy castle (bricks in flight, sparks, the camera shaken by the hits), then the win.
 shot player-stack --autopilot --frames 460
-shot castle-hit --autopilot --frames 760
-shot win-panel --autopilot --frames 918
+shot castle-hit --autopilot --frames 1930
+shot win-panel --autopilot --frames 2090
 # A level of four islands on its start screen, the upgrade shop beside the arena.
 shot multi-island --start-level 8 --frames 90
 # The settings panel with the sound switched off: a real window under a virtual display, Escape
