@@ -65,6 +65,24 @@ void CurrencyDropManager::ReportIncomplete(unsigned flag, const char* poolName, 
     engine::Log(std::string("CurrencyDropManager: the ") + poolName + " pool template has no " + what);
 }
 
+// A currency icon from the pool at a screen point, showing the counter's sprite, under the flying
+// parent; `target` is where it flies to.
+engine::SceneObject* CurrencyDropManager::PlaceIcon(CurrencyCounterHost& host, CurrencyUI& counter,
+                                                    engine::Vector3 screen, engine::Vector3& target) {
+    engine::SceneObject* icon = Pool().GetGameObjectById(PoolID::Currency);
+    engine::Image* image = icon->GetComponentInChildren<engine::Image>();
+    if (!image) ReportIncomplete(kNoIconImage, "Currency", "Image, so icons fly without their currency's sprite");
+    engine::Transform& t = icon->transform();
+    t.SetPosition(screen);
+    if (image && counter.currencyImage.WasAssigned()) image->sprite = counter.currencyImage->sprite;
+    engine::Transform* parent = host.FlyingCurrencyParent();
+    if (!parent) parent = counter.transform().parent() ? counter.transform().parent() : &counter.transform();
+    t.SetParent(parent, true);
+    target = counter.flyCurrencyTargetTransform.WasAssigned() ? counter.flyCurrencyTargetTransform->position()
+                                                              : counter.transform().position();
+    return icon;
+}
+
 void CurrencyDropManager::FlyCurrency(engine::Vector3 flyPosition, int32_t increasingAmount,
                                       int32_t currencyElementId) {
     CurrencyCounterHost* host = CounterHost();
@@ -75,20 +93,9 @@ void CurrencyDropManager::FlyCurrency(engine::Vector3 flyPosition, int32_t incre
         return;
     }
 
-    engine::SceneObject* icon = Pool().GetGameObjectById(PoolID::Currency);
-    engine::Image* image = icon->GetComponentInChildren<engine::Image>();
-    if (!image) ReportIncomplete(kNoIconImage, "Currency", "Image, so icons fly without their currency's sprite");
+    engine::Vector3 target;
+    engine::SceneObject* icon = PlaceIcon(*host, *counter, screen, target);
     engine::Transform& t = icon->transform();
-    t.SetPosition(screen);
-    if (image && counter->currencyImage.WasAssigned()) image->sprite = counter->currencyImage->sprite;
-
-    engine::Transform* parent = host->FlyingCurrencyParent();
-    if (!parent) parent = counter->transform().parent() ? counter->transform().parent() : &counter->transform();
-    t.SetParent(parent, true);
-
-    engine::Vector3 target = counter->flyCurrencyTargetTransform.WasAssigned()
-                                 ? counter->flyCurrencyTargetTransform->position()
-                                 : counter->transform().position();
     engine::Tween::Scale(t, engine::Vector3::one(), 1.0f);
     engine::Ref<engine::SceneObject> iconRef(icon);
     engine::Tween::Move(t, target, 1.0f).OnComplete([iconRef, increasingAmount, currencyElementId] {
@@ -144,18 +151,9 @@ void CurrencyDropManager::FlyPromised(engine::Vector3 flyPosition, int32_t incre
         if (Take(currencyId, increasingAmount, settles)) EventRunner::EarnCurrency(currencyId, increasingAmount, false);
         return;
     }
-    engine::SceneObject* icon = Pool().GetGameObjectById(PoolID::Currency);
-    engine::Image* image = icon->GetComponentInChildren<engine::Image>();
-    if (!image) ReportIncomplete(kNoIconImage, "Currency", "Image, so icons fly without their currency's sprite");
+    engine::Vector3 target;
+    engine::SceneObject* icon = PlaceIcon(*host, *counter, screen, target);
     engine::Transform& t = icon->transform();
-    t.SetPosition(screen);
-    if (image && counter->currencyImage.WasAssigned()) image->sprite = counter->currencyImage->sprite;
-    engine::Transform* parent = host->FlyingCurrencyParent();
-    if (!parent) parent = counter->transform().parent() ? counter->transform().parent() : &counter->transform();
-    t.SetParent(parent, true);
-    engine::Vector3 target = counter->flyCurrencyTargetTransform.WasAssigned()
-                                 ? counter->flyCurrencyTargetTransform->position()
-                                 : counter->transform().position();
     engine::Tween::Scale(t, engine::Vector3::one(), 1.0f);
     engine::Ref<engine::SceneObject> iconRef(icon);
     engine::Ref<CurrencyDropManager> self(this);

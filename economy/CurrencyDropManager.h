@@ -68,6 +68,8 @@ private:
     static Tandrix::Managers::PoolingManager& Pool();
     // The screen point of a world point (the main camera), or false without a camera.
     bool ScreenPoint(engine::Vector3 world, engine::Vector3& out);
+    engine::SceneObject* PlaceIcon(CurrencyCounterHost& host, CurrencyUI& counter, engine::Vector3 screen,
+                                   engine::Vector3& target);
 
     // A pooled template that lacks a part of its effect is reported once; the reward still goes
     // through.
