@@ -7,6 +7,7 @@
 #include "engine/ui/Button.h"
 #include "framework/events/EventManager.h"
 #include "framework/events/EventRunner.h"
+#include "services/Feedback.h"
 
 namespace QX::GameMechanics::IncrementalIdle {
 
@@ -29,6 +30,9 @@ void UpgradeButton::Reflect(engine::FieldVisitor& v) {
 void UpgradeButton::Awake() {
     if (auto* button = GetComponent<engine::Button>())
         clickListener_ = button->onClick.AddListener([self = engine::Ref<UpgradeButton>(this)] {
+            // A press clicks like every other button of the menus (the audio manager follows the
+            // sound switch); the purchase may still be refused.
+            Feedback::Sound(Tandrix::Managers::AudioID::Click);
             if (UpgradeButton* b = self.get()) b->Upgrade();
         });
 }

@@ -14,6 +14,9 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScriptedPointer.h"
 #include "framework/events/EventRunner.h"
+#include "framework/managers/MainManager.h"
+#include "menus/SettingsManager.h"
+#include "services/audio/AudioManager.h"
 
 namespace {
 
@@ -58,6 +61,51 @@ TEST(UpgradeShopTest, BuyingRunSpeedOnTheStartScreenSpendsCurrencyAndLeavesTheLe
         EXPECT_TRUE(run->sceneObject().activeInHierarchy()) << "the press did not start the level";
     }
     EXPECT_TRUE(log.errors().empty()) << log.errors().front();
+    fs::remove_all(profile);
+    engine::Profile::ClearFolder();
+}
+
+// The cards are not menu buttons of the usual kind, but a press on one clicks like them, through
+// the audio manager and its sound switch.
+TEST(UpgradeShopTest, PressingACardClicksUnlessTheSoundIsOff) {
+    fs::path profile = fs::temp_directory_path() / ("brick-shop-click-" + std::to_string(::getpid()));
+    fs::remove_all(profile);
+    engine::Profile::SetFolder(profile.string());
+    app::RegisterAllTypes();
+    {
+        engine::PrefsStore stored(profile.string());
+        stored.SetInt("Currency0", 500);  // enough for both presses
+        ASSERT_TRUE(stored.Save());
+    }
+    {
+        engine::World world;
+        engine::SceneManager::Get().LoadSceneNow("ManagerScene");
+        ASSERT_TRUE(world.RunUntil([&] { return world.FindScene("Level01") && !world.FindScene("LevelLoaderScene"); }, 3));
+        world.RunFrames(30);
+        using Tandrix::Managers::AudioID;
+        auto* audio = Tandrix::Managers::MainManager::Existing()->AudioManager().As<Tandrix::Managers::AudioManager>();
+        ASSERT_NE(audio, nullptr);
+        ASSERT_NE(SettingsManager::Current(), nullptr);
+        UpgradeButton* card = nullptr;
+        for (UpgradeButton* b : world.FindObjectsOfType<UpgradeButton>())
+            if (b->sceneObject().name == "StackCapacity") card = b;
+        ASSERT_NE(card, nullptr);
+        auto press = [&] {
+            engine::Vector2 p = card->GetComponent<engine::RectTransform>()->screenRect().center();
+            engine::ScriptedPointer().Tap(p.x, p.y);
+            world.RunFrames(3);
+        };
+
+        const int clicks = audio->PlayCount(AudioID::Click);
+        press();
+        EXPECT_EQ(card->item->currentLevel, 1);
+        EXPECT_EQ(audio->PlayCount(AudioID::Click), clicks + 1) << "the press was heard";
+
+        SettingsManager::Current()->SetSoundFx(false);
+        press();
+        EXPECT_EQ(card->item->currentLevel, 2) << "the second press bought too";
+        EXPECT_EQ(audio->PlayCount(AudioID::Click), clicks + 1) << "with the sound off nothing is played";
+    }
     fs::remove_all(profile);
     engine::Profile::ClearFolder();
 }
