@@ -343,6 +343,11 @@ engine::Content::RootFound FindContent(const Options& options) {
 }
 
 int RunGame(const Options& options) {
+    // Only the autopilot's session arranges the meeting (and starts the level for it).
+    if (options.stageKnockdown >= 0 && !options.autopilot && (!options.screenshot.empty() || (!options.headless && HasDisplay()))) {
+        std::fprintf(stderr, "brick-isles: --stage-knockdown needs --autopilot in a window\n");
+        return kExitUsage;
+    }
     Tandrix::UseGame(BrickIsles());
     if (!options.profile.empty()) engine::Profile::SetFolder(options.profile);
 #ifdef __EMSCRIPTEN__

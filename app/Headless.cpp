@@ -80,6 +80,7 @@ HeadlessSession::HeadlessSession(engine::World& world, const Options& options)
       options_(options),
       autopilot_(world, Autopilot::Tuning::ForSkill(options.skill).value_or(Autopilot::Tuning::Fair())) {
     if (options_.debugOverlay) Tandrix::Utility::DeveloperKeys::Get().debugOption = true;
+    if (options_.stageKnockdown >= 0) staged_ = std::make_unique<StagedKnockdown>(world_, options_.stageKnockdown);
     if (!options_.trace.empty()) {
         trace_ = std::fopen(options_.trace.c_str(), "w");
         if (!trace_) engine::LogError("brick-isles: cannot write the trace file " + options_.trace);
@@ -183,7 +184,11 @@ void HeadlessSession::SetAutopilotEnabled(bool on) {
 
 void HeadlessSession::BeforeFrame() {
     DriveInput();
-    if (autopilotOn_) autopilot_.Update();
+    // The character stands still while the rival comes, as a player who took the finger off.
+    const bool hold = staged_ && staged_->BeforeFrame();
+    if (hold && !seatHeld_ && autopilotOn_) autopilot_.Release();
+    seatHeld_ = hold;
+    if (autopilotOn_ && !hold) autopilot_.Update();
 }
 
 void HeadlessSession::Step() {

@@ -6,12 +6,14 @@
 
 #include <array>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/Autopilot.h"
 #include "app/Options.h"
 #include "app/Replay.h"
+#include "app/StagedKnockdown.h"
 
 namespace engine {
 class World;
@@ -52,6 +54,8 @@ public:
     // Notes every frame's input in a replay recording (nullptr: none).
     void SetRecorder(ReplayRecorder* recorder) { recorder_ = recorder; }
     int framesRun() const { return frames_; }
+    // The arranged knock-down of --stage-knockdown (nullptr without it).
+    const StagedKnockdown* stagedKnockdown() const { return staged_.get(); }
 
 private:
     void OnEvent(int kind, const void* args);
@@ -65,6 +69,8 @@ private:
     ReplayRecorder* recorder_ = nullptr;
     Autopilot autopilot_;
     bool autopilotOn_ = true;
+    std::unique_ptr<StagedKnockdown> staged_;
+    bool seatHeld_ = false;  // the stick let go while a rival is sent in
     std::vector<LevelResult> results_;
     int frames_ = 0;
     bool inLevel_ = false;

@@ -24,7 +24,7 @@ bool ParseNumber(const std::string& s, T& out) {
 const char* const kValueFlags[] = {"--frames", "--levels",  "--start-level", "--skill",
                                    "--seed",   "--profile", "--trace",       "--screenshot",
                                    "--content", "--size",    "--render-scale", "--record",
-                                   "--replay"};
+                                   "--replay", "--stage-knockdown"};
 const char* const kPlainFlags[] = {"--help",           "-h",           "--version",    "--headless",
                                    "--autopilot",      "--debug",      "--no-shadows", "--paths",
                                    "--no-dev-content", "--fullscreen", "--windowed",   "--frame-stats"};
@@ -58,7 +58,8 @@ std::string UsageLine() {
     return "usage: brick-isles [--help] [--version] [--headless] [--frames N] [--levels N] [--seed S] "
            "[--start-level L] [--skill novice|fair|strong] [--profile DIR] [--content DIR] [--paths] "
            "[--trace FILE] [--screenshot FILE] [--autopilot] [--debug] [--no-shadows] [--fullscreen | --windowed] "
-           "[--size WxH] [--render-scale auto|S] [--frame-stats] [--record FILE | --replay FILE]";
+           "[--size WxH] [--render-scale auto|S] [--frame-stats] [--record FILE | --replay FILE] "
+           "[--stage-knockdown N]";
 }
 
 std::string HelpText() {
@@ -90,7 +91,11 @@ std::string HelpText() {
            "  --frame-stats      window: print the median and 95th percentile frame time at exit\n"
            "  --record FILE      write the run's input (and a state check every second) to FILE\n"
            "  --replay FILE      play FILE back, in a window or headless, on a fresh profile; exits 5\n"
-           "                     naming the first frame that plays differently\n";
+           "                     naming the first frame that plays differently\n"
+           "  --stage-knockdown N\n"
+           "                     for pictures: from frame N, a rival carrying at least as many bricks\n"
+           "                     as the player's character is set beside it and runs into it (needs\n"
+           "                     the autopilot in a window; not with --record or --replay)\n";
 }
 
 ParseResult ParseArgs(const std::vector<std::string>& args) {
@@ -166,6 +171,10 @@ ParseResult ParseArgs(const std::vector<std::string>& args) {
             if (!ParseNumber(value, n) || n < 0)
                 return {std::nullopt, a + " takes a whole number >= 0, not '" + value + "'"};
             (a == "--frames" ? o.frames : o.levels) = n;
+        } else if (a == "--stage-knockdown") {
+            if (!(err = need(i, a, value)).empty()) return {std::nullopt, err};
+            if (!ParseNumber(value, o.stageKnockdown) || o.stageKnockdown < 0)
+                return {std::nullopt, "--stage-knockdown takes a frame number >= 0, not '" + value + "'"};
         } else if (a == "--start-level") {
             if (!(err = need(i, a, value)).empty()) return {std::nullopt, err};
             if (!ParseNumber(value, o.startLevel) || o.startLevel < 1)
@@ -192,6 +201,9 @@ ParseResult ParseArgs(const std::vector<std::string>& args) {
             return {std::nullopt, "unknown option '" + a + "'"};
         }
     }
+    // An arranged meeting is not part of the input a recording keeps.
+    if (o.stageKnockdown >= 0 && (!o.record.empty() || !o.replay.empty()))
+        return {std::nullopt, "--stage-knockdown cannot be recorded or replayed"};
     return {o, {}};
 }
 

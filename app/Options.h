@@ -32,6 +32,9 @@ struct Options {
     std::string record;          // write the run's input to this replay file
     std::string replay;          // play this replay file back and check it plays the same
 
+    // Developer pictures: from this frame a rival is sent into the player's character (-1: never).
+    int stageKnockdown = -1;
+
     float renderScale = -1;  // below 0: the stored setting; 0: automatic; else the fixed scale
     bool frameStats = false;
 

@@ -50,6 +50,10 @@ shot autopilot-play --autopilot --frames 560
 shot player-stack --autopilot --frames 460
 shot castle-hit --autopilot --frames 1930
 shot win-panel --autopilot --frames 2090
+# A knock-down: the autopilot keeps away from rivals, so one is sent into the player's character
+# once a rival carries enough bricks (the game logs the frame of the knock-down: 1317 here); the
+# picture is taken during the shake.
+shot knock-down --autopilot --stage-knockdown 300 --frames 1332
 # A level of four islands on its start screen, the upgrade shop beside the arena.
 shot multi-island --start-level 8 --frames 90
 # The settings panel with the sound switched off: a real window under a virtual display, Escape

@@ -62,6 +62,10 @@ TEST(OptionsTest, RejectsBadInputWithAMessageNamingIt) {
         {{"--render-scale", "0.1"}, "0.1"},
         {{"--render-scale", "1.5"}, "1.5"},
         {{"--render-scale", "half"}, "half"},
+        {{"--stage-knockdown"}, "--stage-knockdown needs a value"},
+        {{"--stage-knockdown", "-1"}, "--stage-knockdown takes a frame number >= 0, not '-1'"},
+        {{"--stage-knockdown", "300", "--record", "r.replay"}, "cannot be recorded or replayed"},
+        {{"--replay=r.replay", "--stage-knockdown=300"}, "cannot be recorded or replayed"},
     };
     for (const auto& c : cases) {
         auto r = ParseArgs(c.args);
@@ -79,6 +83,10 @@ TEST(OptionsTest, StartLevelAndSkill) {
     ASSERT_TRUE(d.options);
     EXPECT_EQ(d.options->startLevel, 0) << "the stored progress by default";
     EXPECT_EQ(d.options->skill, "fair");
+    EXPECT_EQ(d.options->stageKnockdown, -1) << "nothing is arranged unless asked for";
+    auto staged = ParseArgs({"--stage-knockdown=300"});
+    ASSERT_TRUE(staged.options) << staged.error;
+    EXPECT_EQ(staged.options->stageKnockdown, 300);
 }
 
 TEST(OptionsTest, EqualsFormMeansTheSameAsASeparateValue) {
