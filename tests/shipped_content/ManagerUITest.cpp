@@ -16,6 +16,10 @@
 #include "services/input/InputManager.h"
 #include "services/input/InputTypes.h"
 #include "services/input/Joystick.h"
+#include "engine/render/Camera.h"
+#include "engine/render/gl/FontAtlas.h"
+#include "engine/render/gl/WorldLabels.h"
+#include "engine/ui/EventSystem.h"
 
 using namespace menutest;
 using Tandrix::Managers::Events::EventRunner;
@@ -88,6 +92,28 @@ std::vector<Box> HudBoxes(engine::SceneObject* ui) {
     return out;
 }
 
+// What the HUD draws: every visible image and non-empty text under the HUD's pieces (a counter's
+// box is wider than its coin and its number).
+void AddDrawn(engine::Transform& t, std::vector<Box>& out) {
+    engine::SceneObject& o = t.sceneObject();
+    if (!o.activeInHierarchy()) return;
+    auto* rt = o.GetComponent<engine::RectTransform>();
+    auto* image = o.GetComponent<engine::Image>();
+    auto* text = o.GetComponent<engine::Text>();
+    if (rt && ((image && image->color.a > 0) || (text && !text->text.empty()))) out.push_back({o.name, rt->screenRect()});
+    for (int i = 0; i < t.childCount(); ++i) AddDrawn(*t.GetChild(i), out);
+}
+
+std::vector<Box> HudDrawn(engine::SceneObject* ui) {
+    std::vector<Box> out;
+    engine::Transform* game = ui->transform().Find("GamePanel");
+    for (const char* name : {"LevelBadge", "NextLevelBadge", "LevelText", "NextLevelText", "ProgressBar", "SettingsButton",
+                             "Counters"})
+        if (engine::Transform* t = game->Find(name)) AddDrawn(*t, out);
+    AddDrawn(*ui->transform().Find("TutorialPanel"), out);
+    return out;
+}
+
 }  // namespace
 
 TEST_F(MenusTest, HudElementsNeverOverlapOnAWideOrANarrowScreen) {
@@ -121,6 +147,72 @@ TEST_F(MenusTest, HudElementsNeverOverlapOnAWideOrANarrowScreen) {
             for (size_t j = i + 1; j < boxes.size(); ++j)
                 EXPECT_FALSE(Overlap(r, boxes[j].r)) << boxes[i].name << " overlaps " << boxes[j].name;
         }
+        engine::DestroyImmediate(ui);
+    }
+}
+
+// A castle's hit points are a world label: wherever the castle stands on the screen, the label is
+// drawn whole on it and on none of the HUD's pieces (the far castle comes up under the level
+// badge as the camera follows the player).
+TEST_F(MenusTest, CastleLabelsKeepOffTheHudWhereverTheCastleStands) {
+    app::RegisterAllTypes();
+    engine::Content::SetRoot(BRICK_SOURCE_DIR "/content");
+    auto& db = engine::AssetDatabase::Get();
+    auto* named = db.Load<Tandrix::Managers::AssetManager>("assets/AssetManager.asset.json");
+    named->Initialize();
+    root->assetManager.Set(named);
+    root->currencyManager.Set(db.Load<CurrencyManager>("assets/CurrencyManager.asset.json"));
+    engine::gl::FontAtlas font;
+    ASSERT_TRUE(font.LoadDefault());
+    engine::SceneObject* island = engine::InstantiateTemplate("templates/arena/IslandEnemy1Large.template.json");
+    ASSERT_NE(island, nullptr);
+    engine::Transform* hpObject = island->transform().Find("Castle")->Find("HPText");
+    ASSERT_NE(hpObject, nullptr);
+    auto* hp = hpObject->GetComponent<engine::Text>();
+    hp->text = "100";  // the widest a castle shows
+    engine::SceneObject* camObj = Make("Camera");
+    camObj->tag = "MainCamera";
+    auto* cam = camObj->AddComponent<engine::Camera>();
+    camObj->transform().SetPosition({0, 18, -16});
+    camObj->transform().SetRotation(engine::Quaternion::Euler(48, 0, 0));
+    auto& events = world.GetSystem<engine::EventSystem>();
+    engine::gl::WorldLabelScratch scratch;
+    std::vector<engine::gl::WorldLabel> labels;
+
+    for (auto [w, h] : {std::pair{1280, 720}, std::pair{720, 1280}, std::pair{1920, 1080}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        engine::Screen::SetResolution(w, h);
+        engine::SceneObject* ui = engine::InstantiateTemplate("templates/ui/ManagerUI.template.json");
+        auto* menu = ui->GetComponent<MenuManager>();
+        Frames(1);
+        settings->Initialize();
+        menu->Initialize();
+        Frames(2);
+        const std::vector<Box> boxes = HudDrawn(ui);
+        ASSERT_TRUE(std::any_of(boxes.begin(), boxes.end(), [](const Box& b) { return b.name == "Amount"; }))
+            << "the coin counter's number is among them";
+        const float fw = static_cast<float>(w), fh = static_cast<float>(h);
+        int moved = 0;
+        // The castle anywhere on the screen and just past its edges, near and far.
+        for (float depth : {14.0f, 40.0f})
+            for (float sy = -20; sy <= fh + 40; sy += 20)
+                for (float sx = 0; sx <= fw; sx += fw / 24) {
+                    hpObject->SetPosition(cam->ScreenToWorldPoint({sx, sy, depth}, fw, fh));
+                    engine::gl::LayOutWorldLabels(world, *cam, font, &events.BuildDrawList(), fw, fh, scratch, labels);
+                    const engine::gl::WorldLabel* l = nullptr;
+                    for (const auto& candidate : labels)
+                        if (candidate.text == hp) l = &candidate;
+                    ASSERT_NE(l, nullptr);
+                    const engine::Rect r = l->box();
+                    if (sy < 0 || sy > fh) continue;  // the castle itself is off the screen
+                    moved += std::abs(l->centre.y - sy) > r.height;
+                    ASSERT_TRUE(r.xMin() >= -0.5f && r.yMin() >= -0.5f && r.xMax() <= fw + 0.5f && r.yMax() <= fh + 0.5f)
+                        << "castle at " << sx << "," << sy << ": the label leaves the screen";
+                    for (const Box& b : boxes)
+                        ASSERT_FALSE(Overlap(r, b.r)) << "castle at " << sx << "," << sy << " (" << depth
+                                                      << " away): its label overlaps " << b.name;
+                }
+        EXPECT_GT(moved, 0) << "the sweep reached the HUD";
         engine::DestroyImmediate(ui);
     }
 }

@@ -19,6 +19,7 @@
 #include "engine/render/Shader.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/gl/FontAtlas.h"
+#include "engine/render/gl/WorldLabels.h"
 #include "engine/render/gl/QualityGovernor.h"
 #include "engine/render/gl/ShaderLibrary.h"
 #include "engine/render/gl/detail/GlUtil.h"
@@ -52,10 +53,6 @@ constexpr int kSilhouette = 64;  // not a variant: the instance is drawn again a
 constexpr int kVariantCount = 64;
 const char* const kFeatureDefines[6] = {"FILL", "BALANCE", "RIPPLE", "UNLIT", "DIM", "SHADOWS"};
 
-// World labels: the authored font size is the glyph height in pixels on a 1080-pixel-tall screen
-// seen from 30 units away; nearer labels grow and farther ones shrink, within these bounds.
-constexpr float kLabelReferenceDistance = 30.0f, kLabelReferenceHeight = 1080.0f;
-constexpr float kLabelMinScale = 1.0f, kLabelMaxScale = 1.6f;
 
 // Shadows: the light's box covers the level when it fits this radius, else this much around the
 // camera's focus; casters that kept still this many frames go to the static map. Where one of
@@ -286,8 +283,8 @@ struct SceneRenderer::Impl {
     std::vector<ParticleData> particles;
     std::vector<ParticleSystem*> particleSystems;
     std::vector<const SpriteRenderer*> sprites;
-    std::vector<Text*> texts;
-    std::vector<detail::WorldLabel> labels;
+    WorldLabelScratch labelScratch;
+    std::vector<WorldLabel> labels;
     std::vector<Track> tracks;
     const Material* background = nullptr;
     const Shader* backgroundShader = nullptr;
@@ -347,7 +344,6 @@ struct SceneRenderer::Impl {
     void EnsureShadowMaps();
     bool EnsureSceneTarget(int width, int height);
     void DrawWorldLabels(World& world, int width, int height, const std::vector<UiDrawItem>* ui);
-    void KeepLabelsClearOfPanels(const std::vector<UiDrawItem>& items, float w, float h);
 };
 
 bool SceneRenderer::Impl::Init() {
@@ -1128,53 +1124,12 @@ Camera* MainCameraOf(const std::vector<Camera*>& cameras) {
     return cameras.empty() ? nullptr : cameras.front();
 }
 
-// A world label that would sit under a small opaque piece of the screen overlay (a badge, a
-// counter, a button) is moved to just below it, so both stay readable. Whole-screen panels do
-// not count: under a result window the labels may hide.
-void SceneRenderer::Impl::KeepLabelsClearOfPanels(const std::vector<UiDrawItem>& items, float w, float h) {
-    for (detail::WorldLabel& l : labels) {
-        for (int pass = 0; pass < 3; ++pass) {
-            const float halfH = l.pixelSize * 0.62f;
-            const float halfW = l.pixelSize * 0.32f * static_cast<float>(std::max<size_t>(l.text->text.size(), 1));
-            bool moved = false;
-            for (const UiDrawItem& it : items) {
-                if (it.color.a < 0.5f || !dynamic_cast<const Image*>(it.graphic)) continue;
-                float x0 = std::min(it.corners[0].x, it.corners[2].x), x1 = std::max(it.corners[0].x, it.corners[2].x);
-                float y0 = std::min(it.corners[0].y, it.corners[2].y), y1 = std::max(it.corners[0].y, it.corners[2].y);
-                if ((x1 - x0) * (y1 - y0) > w * h * 0.25f) continue;
-                if (l.centre.x + halfW < x0 || l.centre.x - halfW > x1 || l.centre.y + halfH < y0 || l.centre.y - halfH > y1)
-                    continue;
-                l.centre.y = y0 - halfH - 4.0f;
-                moved = true;
-            }
-            if (!moved) break;
-        }
-    }
-}
-
 void SceneRenderer::Impl::DrawWorldLabels(World& world, int width, int height, const std::vector<UiDrawItem>* uiItems) {
     const Camera* cam = MainCameraOf(cameras);
     if (!cam) return;
-    texts.clear();
-    for (const auto& scene : world.scenes())
-        scene->ForEachObject([&](SceneObject* o) {
-            if (o->activeInHierarchy() && cam->cullingMask.Contains(o->layer)) o->GetComponents(texts);
-        });
-    labels.clear();
-    const float w = static_cast<float>(width), h = static_cast<float>(height);
-    for (const Text* t : texts) {
-        if (!t->enabled() || t->text.empty() || t->color.a <= 0 || t->canvas()) continue;
-        Vector3 s = cam->WorldToScreenPoint(t->transform().position(), w, h);
-        if (s.z < cam->nearClipPlane) continue;  // behind the camera (or too close to read)
-        float nearness = Mathf::Clamp(kLabelReferenceDistance / s.z, kLabelMinScale, kLabelMaxScale);
-        detail::WorldLabel& l = labels.emplace_back();
-        l.text = t;
-        l.centre = {s.x, s.y};
-        l.pixelSize = static_cast<float>(std::max(t->fontSize, 1)) * (h / kLabelReferenceHeight) * nearness;
-        l.color = t->color;
-    }
+    LayOutWorldLabels(world, *cam, font, uiItems, static_cast<float>(width), static_cast<float>(height), labelScratch,
+                      labels);
     if (labels.empty()) return;
-    if (uiItems) KeepLabelsClearOfPanels(*uiItems, w, h);
     glViewport(0, 0, width, height);
     stats.drawCalls += ui.DrawLabels(labels, width, height);
 }

@@ -23,8 +23,8 @@
 // centred on its object's world position as the main camera (tagged "MainCamera", else the first
 // drawn) sees it, always facing the screen, bold with a dark outline, and over the scene (not
 // hidden by what stands in front); a label whose object is on screen is kept whole inside the
-// screen, and one that would sit under a small opaque overlay image (a badge, a counter) is moved
-// to just below it. Its fontSize is the glyph height in pixels on a 1080-pixel-tall screen seen from 30
+// screen, and one that would sit under a small opaque piece of the overlay (a badge, a counter)
+// is moved off it (WorldLabels.h). Its fontSize is the glyph height in pixels on a 1080-pixel-tall screen seen from 30
 // units away; it grows as the camera comes nearer, up to 1.6 times, and never shrinks below the
 // authored size, so far labels stay readable and near ones do not flood the screen. Labels behind the camera, on
 // inactive objects, disabled, empty or outside the camera's culling mask are not drawn.

@@ -154,28 +154,15 @@ int UiDrawer::DrawLabels(const std::vector<WorldLabel>& labels, int width, int h
         if (text.text.empty() || label.pixelSize <= 0) continue;
         FontAtlas::Face face = FontAtlas::Bold;  // thin strokes get lost over the scene
         float k = label.pixelSize / FontAtlas::kBakeSize;
-        // The box hugs the text so that it is centred on the object whatever the alignment says.
-        float W = 0;
-        int lines = 1;
-        for (size_t a = 0, b; a <= text.text.size(); a = b + 1) {
-            b = std::min(text.text.find('\n', a), text.text.size());
-            W = std::max(W, font_->MeasureLine(face, std::string_view(text.text).substr(a, b - a), label.pixelSize));
-            if (b < text.text.size()) ++lines;
-        }
-        W += 1.0f;  // rounding must not wrap the widest line
-        float H = font_->lineHeight(face) * k * static_cast<float>(lines);
+        // The box hugs the text so that it is centred on the object whatever the alignment says;
+        // where it goes on the screen was decided when the labels were laid out.
+        const float W = label.size.x, H = label.size.y;
         TextAnchor centred = static_cast<TextAnchor>(static_cast<int>(TextAnchor::MiddleLeft) +
                                                      static_cast<int>(text.alignment) % 3);
-        // A label whose object is on screen stays whole on screen (a castle at the top edge).
-        Vector2 c = label.centre;
-        const float sw = static_cast<float>(width), sh = static_cast<float>(height);
-        if (c.x >= 0 && c.x <= sw && c.y >= -H && c.y <= sh + H) {
-            c.x = std::clamp(c.x, std::min(W * 0.5f, sw * 0.5f), std::max(sw - W * 0.5f, sw * 0.5f));
-            c.y = std::clamp(c.y, std::min(H * 0.5f, sh * 0.5f), std::max(sh - H * 0.5f, sh * 0.5f));
-        }
+        const Vector2 c = label.centre;
         Vector2 origin = c - Vector2{W * 0.5f, H * 0.5f};
         Color shade{0.05f, 0.06f, 0.1f, 0.85f * label.color.a};
-        float o = std::max(1.0f, label.pixelSize * 0.07f);
+        const float o = label.outline();
         static const Vector2 kAround[8] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {0.7f, 0.7f}, {-0.7f, 0.7f}, {0.7f, -0.7f}, {-0.7f, -0.7f}};
         for (Vector2 d : kAround)
             AddTextBlock({origin + d * o, {1, 0}, {0, 1}}, W, H, k, face, centred, text.text, shade);

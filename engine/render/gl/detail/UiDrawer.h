@@ -9,6 +9,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/render/gl/FontAtlas.h"
+#include "engine/render/gl/WorldLabels.h"
 #include "engine/render/gl/detail/TextureCache.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Text.h"
@@ -19,14 +20,8 @@ class Image;
 
 namespace engine::gl::detail {
 
-// A text label placed in the world, already projected: centred on a screen point (pixels, origin
-// bottom left) at a glyph height in pixels.
-struct WorldLabel {
-    const Text* text = nullptr;
-    Vector2 centre;
-    float pixelSize = 0;
-    Color color;
-};
+// A text label placed in the world, already projected and placed (WorldLabels.h).
+using WorldLabel = gl::WorldLabel;
 
 class UiDrawer {
 public:
