@@ -49,7 +49,9 @@ shot autopilot-play --autopilot --frames 560
 # into the enemy castle (bricks in flight, sparks, the camera shaken by the hits), then the win.
 shot player-stack --autopilot --frames 460
 shot castle-hit --autopilot --frames 1930
-shot win-panel --autopilot --frames 2090
+# The win panel whole, the reward on it and the coins at the counter: the last frame before the
+# autopilot's session presses Next level.
+shot win-panel --autopilot --frames 2106
 # A knock-down: the autopilot keeps away from rivals, so one is sent into the player's character
 # once a rival carries enough bricks (the game logs the frame of the knock-down: 1317 here); the
 # picture is taken during the shake.
