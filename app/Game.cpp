@@ -344,7 +344,8 @@ engine::Content::RootFound FindContent(const Options& options) {
 
 int RunGame(const Options& options) {
     // Only the autopilot's session arranges the meeting (and starts the level for it).
-    if (options.stageKnockdown >= 0 && !options.autopilot && (!options.screenshot.empty() || (!options.headless && HasDisplay()))) {
+    const bool windowed = !options.screenshot.empty() || (!options.headless && HasDisplay());
+    if (options.stageKnockdown >= 0 && windowed && !options.autopilot) {
         std::fprintf(stderr, "brick-isles: --stage-knockdown needs --autopilot in a window\n");
         return kExitUsage;
     }

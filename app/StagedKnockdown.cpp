@@ -16,7 +16,8 @@ namespace {
 // Island ground under the point (not water, not a bridge gap) on the rival's floor layers.
 bool IslandUnder(engine::Vector3 p, engine::LayerMask mask) {
     engine::RaycastHit hit;
-    if (!engine::Physics::Raycast(p + engine::Vector3::up() * 0.5f, engine::Vector3::down(), hit, 2.0f, mask)) return false;
+    if (!engine::Physics::Raycast(p + engine::Vector3::up() * 0.5f, engine::Vector3::down(), hit, 2.0f, mask))
+        return false;
     const engine::Collider* c = hit.collider.get();
     return c && c->sceneObject().tag.starts_with("Island");
 }
@@ -79,16 +80,17 @@ bool StagedKnockdown::BeforeFrame() {
         AiMovement* rival = rival_.get();
         if (player && player->down) {
             knockedAt_ = frame_;
-            engine::Log("stage-knockdown: the player's character was knocked down at frame " + std::to_string(frame_) +
-                        " (" + std::to_string(frame_ - sentAt_) + " frames after the rival was sent)");
+            engine::Log("stage-knockdown: the player's character was knocked down at frame " +
+                        std::to_string(frame_) + " (" + std::to_string(frame_ - sentAt_) +
+                        " frames after the rival was sent)");
             Release();
             return false;
         }
         // The rival fell instead, the level ended, or they never met: arrange it again.
         if (!rival || !player || !InPlay(*rival, *rival) || !player->started ||
             engine::Time::time() - sentTime_ > kGiveUpSeconds) {
-            engine::Log("stage-knockdown: no knock-down from the rival sent at frame " + std::to_string(sentAt_) +
-                        ", trying again");
+            engine::Log("stage-knockdown: no knock-down from the rival sent at frame " +
+                        std::to_string(sentAt_) + ", trying again");
             Release();
         }
         return static_cast<bool>(rival_);
@@ -99,9 +101,10 @@ bool StagedKnockdown::BeforeFrame() {
     rival_ = engine::Ref<AiMovement>(rival);
     sentAt_ = frame_;
     sentTime_ = engine::Time::time();
-    engine::Log("stage-knockdown: " + rival->sceneObject().name + " (" + std::to_string(rival->backPack->NumberOfBrick()) +
-                " bricks) sent at the player's character (" + std::to_string(player->backPack->NumberOfBrick()) +
-                " bricks) at frame " + std::to_string(frame_));
+    engine::Log(
+        "stage-knockdown: " + rival->sceneObject().name + " (" +
+        std::to_string(rival->backPack->NumberOfBrick()) + " bricks) sent at the player's character (" +
+        std::to_string(player->backPack->NumberOfBrick()) + " bricks) at frame " + std::to_string(frame_));
     return true;
 }
 

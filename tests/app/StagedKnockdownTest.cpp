@@ -49,7 +49,9 @@ TEST(StagedKnockdownTest, ARivalSentInKnocksThePlayersCharacterDownByTheRule) {
     for (int i = 0; i < 4000 && staged->knockedAt() < 0; ++i) {
         session.Step();
         if (staged->sentAt() >= 0 && knocks < 0) {
-            auto* audio = Tandrix::Managers::MainManager::Existing()->AudioManager().As<Tandrix::Managers::AudioManager>();
+            auto* audio = Tandrix::Managers::MainManager::Existing()
+                              ->AudioManager()
+                              .As<Tandrix::Managers::AudioManager>();
             ASSERT_NE(audio, nullptr);
             knocks = audio->PlayCount(AudioID::KnockDown);
         }
@@ -62,10 +64,12 @@ TEST(StagedKnockdownTest, ARivalSentInKnocksThePlayersCharacterDownByTheRule) {
     ASSERT_NE(player, nullptr);
     EXPECT_TRUE(player->down);
     EXPECT_EQ(player->backPack->NumberOfBrick(), 0) << "the knocked-down character dropped its bricks";
-    auto* audio = Tandrix::Managers::MainManager::Existing()->AudioManager().As<Tandrix::Managers::AudioManager>();
+    auto* audio =
+        Tandrix::Managers::MainManager::Existing()->AudioManager().As<Tandrix::Managers::AudioManager>();
     EXPECT_GT(audio->PlayCount(AudioID::KnockDown), knocks) << "heard as a knock-down";
     for (AiMovement* ai : world.FindObjectsOfType<AiMovement>())
-        EXPECT_NE(ai->postoGO.get(), &player->transform()) << ai->sceneObject().name << " went back to its own business";
+        EXPECT_NE(ai->postoGO.get(), &player->transform())
+            << ai->sceneObject().name << " went back to its own business";
 
     // The player's character gets up and the run goes on; nothing more is arranged.
     const int64_t knockedAt = staged->knockedAt();

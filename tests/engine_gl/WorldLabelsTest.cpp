@@ -19,7 +19,8 @@ TEST(WorldLabels, StayOnScreenAndOffTheOverlay) {
     constexpr float W = 1280, H = 720;
     // A 1280x720 HUD, origin bottom left: the level badge and the progress bar under it at the
     // top centre, a button in the top right corner, a hint along the bottom.
-    const Rect badge{430, 580, 420, 100}, bar{460, 531, 360, 34}, button{1145, 585, 110, 110}, hint{190, 20, 900, 100};
+    const Rect badge{430, 580, 420, 100}, bar{460, 531, 360, 34}, button{1145, 585, 110, 110},
+        hint{190, 20, 900, 100};
     const std::vector<Rect> hud{badge, bar, button, hint};
     struct Case {
         Vector2 at;

@@ -61,19 +61,25 @@ Vector2 WorldLabelSize(const FontAtlas& font, std::string_view text, float pixel
         longest = std::max(longest, line.size());
         if (b < text.size()) ++lines;
     }
-    if (!font.loaded()) return {0.75f * pixelSize * static_cast<float>(longest), 1.25f * pixelSize * static_cast<float>(lines)};
+    if (!font.loaded())
+        return {0.75f * pixelSize * static_cast<float>(longest),
+                1.25f * pixelSize * static_cast<float>(lines)};
     // Rounding must not wrap the widest line.
-    return {widest + 1.0f, font.lineHeight(FontAtlas::Bold) * (pixelSize / FontAtlas::kBakeSize) * static_cast<float>(lines)};
+    return {widest + 1.0f, font.lineHeight(FontAtlas::Bold) * (pixelSize / FontAtlas::kBakeSize) *
+                               static_cast<float>(lines)};
 }
 
-void LabelObstacles(const std::vector<UiDrawItem>& overlay, float width, float height, std::vector<Rect>& out) {
+void LabelObstacles(const std::vector<UiDrawItem>& overlay, float width, float height,
+                    std::vector<Rect>& out) {
     out.clear();
     for (const UiDrawItem& it : overlay) {
         // Dimmed cards count too: a label under one reads poorly.
         if (it.color.a < 0.3f) continue;
         if (!dynamic_cast<const Image*>(it.graphic) && !dynamic_cast<const Text*>(it.graphic)) continue;
-        const float x0 = std::min(it.corners[0].x, it.corners[2].x), x1 = std::max(it.corners[0].x, it.corners[2].x);
-        const float y0 = std::min(it.corners[0].y, it.corners[2].y), y1 = std::max(it.corners[0].y, it.corners[2].y);
+        const float x0 = std::min(it.corners[0].x, it.corners[2].x),
+                    x1 = std::max(it.corners[0].x, it.corners[2].x);
+        const float y0 = std::min(it.corners[0].y, it.corners[2].y),
+                    y1 = std::max(it.corners[0].y, it.corners[2].y);
         if ((x1 - x0) * (y1 - y0) > width * height * 0.25f) continue;
         if (auto* t = dynamic_cast<const Text*>(it.graphic); t && t->text.empty()) continue;
         out.push_back({x0, y0, x1 - x0, y1 - y0});
@@ -88,7 +94,8 @@ void PlaceWorldLabel(WorldLabel& l, const std::vector<Rect>& obstacles, float wi
         l.centre.y <= height + box.height) {
         const float hw = box.width * 0.5f, hh = box.height * 0.5f;
         l.centre.x = std::clamp(l.centre.x, std::min(hw, width * 0.5f), std::max(width - hw, width * 0.5f));
-        l.centre.y = std::clamp(l.centre.y, std::min(hh, height * 0.5f), std::max(height - hh, height * 0.5f));
+        l.centre.y =
+            std::clamp(l.centre.y, std::min(hh, height * 0.5f), std::max(height - hh, height * 0.5f));
     }
     if (obstacles.empty() || !FirstUnder(l.box(), obstacles)) return;
     const Vector2 start = l.centre;
@@ -98,8 +105,9 @@ void PlaceWorldLabel(WorldLabel& l, const std::vector<Rect>& obstacles, float wi
     l.centre = start;  // boxed in: left where it was
 }
 
-void LayOutWorldLabels(World& world, const Camera& cam, const FontAtlas& font, const std::vector<UiDrawItem>* overlay,
-                       float width, float height, WorldLabelScratch& scratch, std::vector<WorldLabel>& out) {
+void LayOutWorldLabels(World& world, const Camera& cam, const FontAtlas& font,
+                       const std::vector<UiDrawItem>* overlay, float width, float height,
+                       WorldLabelScratch& scratch, std::vector<WorldLabel>& out) {
     out.clear();
     scratch.texts.clear();
     for (const auto& scene : world.scenes())
@@ -119,8 +127,10 @@ void LayOutWorldLabels(World& world, const Camera& cam, const FontAtlas& font, c
         l.color = t->color;
     }
     if (out.empty()) return;
-    if (overlay) LabelObstacles(*overlay, width, height, scratch.obstacles);
-    else scratch.obstacles.clear();
+    if (overlay)
+        LabelObstacles(*overlay, width, height, scratch.obstacles);
+    else
+        scratch.obstacles.clear();
     for (WorldLabel& l : out) PlaceWorldLabel(l, scratch.obstacles, width, height);
 }
 

@@ -44,7 +44,8 @@ struct WorldLabel {
 Vector2 WorldLabelSize(const FontAtlas& font, std::string_view text, float pixelSize);
 
 // The screen rectangles labels keep clear of, from the overlay's draw list (out is replaced).
-void LabelObstacles(const std::vector<UiDrawItem>& overlay, float width, float height, std::vector<Rect>& out);
+void LabelObstacles(const std::vector<UiDrawItem>& overlay, float width, float height,
+                    std::vector<Rect>& out);
 
 // Moves one label whole onto the screen (when its object is on it) and clear of the obstacles.
 void PlaceWorldLabel(WorldLabel& label, const std::vector<Rect>& obstacles, float width, float height);
@@ -57,7 +58,8 @@ struct WorldLabelScratch {
 
 // Every label cam sees in the world's loaded scenes on a width x height screen, placed against
 // the overlay (nullptr: none); out is replaced.
-void LayOutWorldLabels(World& world, const Camera& cam, const FontAtlas& font, const std::vector<UiDrawItem>* overlay,
-                       float width, float height, WorldLabelScratch& scratch, std::vector<WorldLabel>& out);
+void LayOutWorldLabels(World& world, const Camera& cam, const FontAtlas& font,
+                       const std::vector<UiDrawItem>* overlay, float width, float height,
+                       WorldLabelScratch& scratch, std::vector<WorldLabel>& out);
 
 }  // namespace engine::gl
