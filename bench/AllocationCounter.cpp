@@ -12,7 +12,12 @@
 
 namespace {
 std::atomic<int64_t> g_allocations{0};
-inline void Count() { g_allocations.fetch_add(1, std::memory_order_relaxed); }
+std::atomic<bool> g_tracing{false};
+void Record();
+inline void Count() {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (g_tracing.load(std::memory_order_relaxed)) Record();
+}
 }  // namespace
 
 namespace bench {
@@ -36,6 +41,87 @@ int64_t Allocations() { return g_allocations.load(std::memory_order_relaxed); }
 namespace bench {
 bool CountsMalloc() { return BENCH_HOOK_MALLOC != 0; }
 }  // namespace bench
+
+#if BENCH_HOOK_MALLOC && __has_include(<execinfo.h>)
+#include <execinfo.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+// Call stacks by hash in a fixed table: recording must not allocate itself.
+struct Site {
+    uint64_t hash = 0;
+    int64_t count = 0;
+    int depth = 0;
+    void* frames[20];
+};
+constexpr int kSites = 2048;
+Site g_sites[kSites];
+thread_local bool t_inRecord = false;
+
+void Record() {
+    if (t_inRecord) return;
+    t_inRecord = true;
+    void* frames[22];
+    int n = backtrace(frames, 22);
+    // The first two frames are Record and Count's caller inside this file.
+    int skip = std::min(n, 2);
+    uint64_t h = 1469598103934665603ull;
+    for (int i = skip; i < n; ++i) h = (h ^ reinterpret_cast<uintptr_t>(frames[i])) * 1099511628211ull;
+    for (int k = 0; k < kSites; ++k) {
+        Site& s = g_sites[(h + static_cast<uint64_t>(k)) % kSites];
+        if (s.count == 0) {
+            s.hash = h;
+            s.depth = n - skip;
+            std::memcpy(s.frames, frames + skip, sizeof(void*) * static_cast<size_t>(s.depth));
+        }
+        if (s.hash == h) {
+            ++s.count;
+            break;
+        }
+    }
+    t_inRecord = false;
+}
+}  // namespace
+
+namespace bench {
+void TraceAllocations(bool on) {
+    if (on) {  // backtrace loads its unwinder on first use; that allocation is not the caller's
+        t_inRecord = true;
+        void* warm[2];
+        backtrace(warm, 2);
+        t_inRecord = false;
+    }
+    g_tracing.store(on, std::memory_order_relaxed);
+}
+void PrintAllocationSites(int top) {
+    bool was = g_tracing.exchange(false);
+    Site* order[kSites];
+    int n = 0;
+    for (Site& s : g_sites)
+        if (s.count) order[n++] = &s;
+    std::sort(order, order + n, [](const Site* a, const Site* b) { return a->count > b->count; });
+    for (int i = 0; i < n && i < top; ++i) {
+        std::fprintf(stderr, "allocation site %d: %lld allocations\n", i + 1,
+                     static_cast<long long>(order[i]->count));
+        std::fflush(stderr);
+        backtrace_symbols_fd(order[i]->frames, order[i]->depth, STDERR_FILENO);
+    }
+    g_tracing.store(was);
+}
+}  // namespace bench
+#else
+namespace {
+void Record() {}
+}  // namespace
+namespace bench {
+void TraceAllocations(bool) {}
+void PrintAllocationSites(int) {}
+}  // namespace bench
+#endif
 
 #if BENCH_HOOK_MALLOC
 extern "C" {

@@ -10,4 +10,9 @@ namespace bench {
 int64_t Allocations();
 // False where the counter cannot hook malloc (under a sanitizer): it then sees operator new only.
 bool CountsMalloc();
+// While on (and the counter hooks malloc), every counted allocation's call stack is recorded;
+// PrintAllocationSites writes the most frequent ones to stderr as "binary(+offset)" frames that
+// addr2line resolves. For hunting allocations in steady frames; costs nothing while off.
+void TraceAllocations(bool on);
+void PrintAllocationSites(int top = 12);
 }  // namespace bench

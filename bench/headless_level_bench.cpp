@@ -126,6 +126,9 @@ Pick LargestLevel() {
     return best;
 }
 
+// BENCH_ALLOC_SITES=N prints the N most frequent call stacks of steady-tick allocations.
+int g_traceSites = 0;
+
 struct Figures {
     bool valid = false;
     double tickMeanMs = 0, tickP99Ms = 0, allocsPerTick = 0, pilotAllocsPerTick = 0, wallMsPerGameSecond = 0;
@@ -168,11 +171,13 @@ void BM_HeadlessLargestLevel(benchmark::State& state) {
                 tickCpu.push_back(cpu1 - cpu0);
                 // Settled: the first seconds of play (pools filling, first plans) are left out.
                 if (world.time().time - startedAt > 5.0) {
+                    if (g_traceSites) bench::TraceAllocations(true);
                     ++steadyTicks;
                     steadyPilotAllocs += a1 - a0;
                     steadyFrameAllocs += a2 - a1;
                 }
             }
+            bench::TraceAllocations(false);
             wallSeconds += WallSeconds() - wall0;
             gameSeconds += world.time().time - game0;
             outcome = session.results().empty() ? "unfinished" : session.results().front().outcome;
@@ -208,7 +213,9 @@ BENCHMARK(BM_HeadlessLargestLevel)->Iterations(2)->Unit(benchmark::kMillisecond)
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
+    if (const char* sites = std::getenv("BENCH_ALLOC_SITES")) g_traceSites = std::atoi(sites);
     benchmark::RunSpecifiedBenchmarks();
+    if (g_traceSites > 0) bench::PrintAllocationSites(g_traceSites);
     if (g_figures.valid) {
         const Figures& f = g_figures;
         std::printf("goal: tick mean ms %.3f vs 0.40\n", f.tickMeanMs);

@@ -2,9 +2,14 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include "engine/physics/detail/BulletMemory.h"
+
 namespace engine {
 
 namespace {
+// The same Bullet memory as the physics layer's, installed before Bullet's first allocation.
+[[maybe_unused]] const bool kBulletPooled = detail::UseBulletMemoryPool();
+
 // Only characters pair with triggers; everything else uses Bullet's usual groups.
 constexpr int kTriggerGroup = 64, kCharacterGroup = 128;
 

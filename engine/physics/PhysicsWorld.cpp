@@ -10,6 +10,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/physics/detail/PhysicsImpl.h"
+#include "engine/physics/detail/BulletMemory.h"
 
 namespace engine {
 
@@ -21,6 +22,9 @@ using detail::ObjectInfo;
 using detail::ToBt;
 
 namespace {
+// Bullet's memory is pooled from before its first allocation (see BulletMemory.h).
+[[maybe_unused]] const bool kBulletPooled = detail::UseBulletMemoryPool();
+
 // Colliders inside one body's compound shape: layers and per-pair ignoring are decided per child.
 bool ChildPairAllowed(const btCollisionShape* s0, const btCollisionShape* s1) {
     auto* a = static_cast<const ColliderProxy*>(s0->getUserPointer());
