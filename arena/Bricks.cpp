@@ -10,10 +10,10 @@
 #include "engine/anim/Animator.h"
 #include "engine/content/Instantiate.h"
 #include "engine/core/Random.h"
+#include "engine/core/Time.h"
 #include "engine/physics/Collider.h"
 #include "engine/tween/Tween.h"
 #include "framework/utility/Delayer.h"
-#include "presentation/Lerper.h"
 
 using namespace Tandrix::Managers;
 using namespace Tandrix::Managers::Events;
@@ -222,11 +222,40 @@ void ColorChanger::Reflect(engine::FieldVisitor& v) {
     v.Field("Type", Type);
 }
 
+namespace {
+constexpr const char* kBaseColor = "_BaseColor";
+
+// Progress after one frame; a duration of 0 or less completes on the next frame.
+float FadeAdvance(float p, float duration) {
+    if (duration <= 0) return 1.0f;
+    return p + engine::Time::deltaTime() / duration;
+}
+}  // namespace
+
 void ColorChanger::Fade(engine::Color a, engine::Color b, float duration) {
     engine::MeshRenderer* r = _meshRenderer.get();
     engine::Material* m = r ? r->material() : nullptr;
+    if (!m || !isActiveAndEnabled()) return;
+    // As the colour routine did: the start colour now, one step per frame, the end colour exactly.
+    m->SetColor(kBaseColor, engine::Color::Lerp(a, b, 0.0f));
+    fading_ = m;
+    fadeFrom_ = a;
+    fadeTo_ = b;
+    fadeDuration_ = duration;
+    fadeProgress_ = FadeAdvance(0.0f, duration);
+}
+
+void ColorChanger::Update() {
+    // A material that is gone ends the fade without touching anything.
+    engine::Material* m = fading_.get();
     if (!m) return;
-    TNX::Utility::Lerper::ColorChange(this, m, a, b, duration);
+    if (fadeProgress_ < 1.0f) {
+        m->SetColor(kBaseColor, engine::Color::Lerp(fadeFrom_, fadeTo_, fadeProgress_));
+        fadeProgress_ = FadeAdvance(fadeProgress_, fadeDuration_);
+        return;
+    }
+    m->SetColor(kBaseColor, fadeTo_);
+    fading_ = nullptr;
 }
 
 void ColorChanger::Start() { ResetColor(); }

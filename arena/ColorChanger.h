@@ -16,6 +16,7 @@ public:
     void Reflect(engine::FieldVisitor& v) override;
     void OnEnable() override;
     void Start() override;
+    void Update() override;
 
     void Unlock();
     void Crash();
@@ -23,4 +24,10 @@ public:
 
 private:
     void Fade(engine::Color a, engine::Color b, float duration);
+
+    // The running fade, stepped in Update: a routine per fade would cost a frame on the heap
+    // every time a brick is handed out or laid. A new fade replaces the running one.
+    engine::Ref<engine::Material> fading_;
+    engine::Color fadeFrom_, fadeTo_;
+    float fadeProgress_ = 0, fadeDuration_ = 0;
 };

@@ -5,6 +5,7 @@
 #include "framework/managers/MainManager.h"
 #include "menus/GamePanel.h"
 #include "menus/MenuManager.h"
+#include "presentation/camera/LookPos.h"
 
 namespace characters {
 
@@ -42,7 +43,8 @@ engine::Transform* FindLookPos() {
         s->ForEachObject([&](engine::SceneObject* o) {
             if (found || o->destroyRequested()) return;
             for (auto& c : o->components())
-                if (!c->destroyRequested() && c->TypeName() == "LookPos") {
+                // A type test, not a name compare: every component's name would be a string made.
+                if (!c->destroyRequested() && dynamic_cast<LookPos*>(c.get())) {
                     found = &o->transform();
                     return;
                 }
