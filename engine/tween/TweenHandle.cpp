@@ -20,6 +20,12 @@ TweenManager* TweenHandle::Manager() const {
     TweenCore* t = m ? m->Resolve(index_, generation_) : nullptr; \
     if (!t) return ret
 
+// Queries read the record where it is (a running float tween stays in the manager's lane).
+#define TWEEN_PEEK_OR(ret)                                              \
+    const TweenManager* m = Manager();                                  \
+    const TweenCore* t = m ? m->Peek(index_, generation_) : nullptr;    \
+    if (!t) return ret
+
 TweenHandle& TweenHandle::SetEase(Ease ease) {
     TWEEN_CORE_OR(*this);
     t->ease = ease;
@@ -145,18 +151,18 @@ void TweenHandle::Play() {
 }
 
 bool TweenHandle::IsActive() const {
-    TWEEN_CORE_OR(false);
+    TWEEN_PEEK_OR(false);
     return true;
 }
 
 bool TweenHandle::IsPlaying() const {
-    TWEEN_CORE_OR(false);
+    TWEEN_PEEK_OR(false);
     return !t->paused;
 }
 
 float TweenHandle::ElapsedPercentage(bool includeLoops) const {
-    TWEEN_CORE_OR(0.0f);
-    double local = t->position - t->delay;
+    TWEEN_PEEK_OR(0.0f);
+    double local = m->PositionOf(*t) - t->delay;
     if (local <= 0) return 0.0f;
     double total = t->TotalDuration();
     if (includeLoops && std::isfinite(total))
@@ -168,7 +174,7 @@ float TweenHandle::ElapsedPercentage(bool includeLoops) const {
 }
 
 float TweenHandle::Duration() const {
-    TWEEN_CORE_OR(0.0f);
+    TWEEN_PEEK_OR(0.0f);
     return t->duration;
 }
 
@@ -218,5 +224,6 @@ Sequence& Sequence::InsertCallback(float seconds, std::function<void()> fn) {
 }
 
 #undef TWEEN_CORE_OR
+#undef TWEEN_PEEK_OR
 
 }  // namespace engine

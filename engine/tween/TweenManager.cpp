@@ -6,9 +6,11 @@
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "engine/core/Log.h"
 #include "engine/tween/TweenCore.h"
+#include "engine/tween/detail/EaseKernels.h"
 
 namespace engine {
 using detail::Channel;
@@ -107,13 +109,258 @@ void TweenManager::OnAfterUpdate() {
 }
 
 void TweenManager::Update(float dt, float udt) {
+    if (lane_.size()) {
+        if (dt >= 0 && udt >= 0) {
+            ComputeLane(dt, udt);
+        } else {  // clocks running backwards (or broken): every tween takes the usual path
+            while (lane_.size()) LeaveLane(Slot(lane_.slot.back()));
+        }
+    }
     size_t n = active_.size();  // tweens made during the pass start next frame
     for (size_t i = 0; i < n; ++i) {
-        TweenCore& t = Slot(active_[i]);
+        const uint32_t index = active_[i];
+        if (const uint32_t k = laneOf_[index]; k != kNoLane) {
+            CommitLane(index, k);
+            continue;
+        }
+        TweenCore& t = Slot(index);
         if (t.dead || t.parent) continue;
         AdvanceTop(t, t.unscaled ? udt : dt);
     }
     if (dirty_) Compact();
+}
+
+// ---- the float lane -----------------------------------------------------------------------------
+
+bool TweenManager::LaneEligible(const TweenCore& t) const {
+    return t.kind == TweenKind::Value && t.channel == Channel::Custom && t.components == 1 && t.started &&
+           !t.parent && !t.paused && !t.dead && !t.finishing && !t.onUpdate && t.ease != Ease::Curve &&
+           t.duration > 0 && std::holds_alternative<detail::Accessor<float>>(t.custom);
+}
+
+void TweenManager::JoinLane(TweenCore& t) {
+    FloatLane& l = lane_;
+    laneOf_[t.self] = static_cast<uint32_t>(l.size());
+    l.slot.push_back(t.self);
+    l.position.push_back(t.position);
+    l.delay.push_back(t.delay);
+    l.duration.push_back(t.duration);
+    l.total.push_back(t.TotalDuration());
+    l.loops.push_back(t.loops);
+    l.loopType.push_back(static_cast<uint8_t>(t.loopType));
+    l.ease.push_back(static_cast<uint8_t>(t.ease));
+    l.unscaled.push_back(t.unscaled);
+    l.targeted.push_back(t.hasTarget);
+    l.overshoot.push_back(t.overshoot);
+    l.start.push_back(t.start.v[0]);
+    l.end.push_back(t.end.v[0]);
+    l.setter.push_back(&std::get<detail::Accessor<float>>(t.custom).set);
+    l.nextPosition.push_back(t.position);
+    l.value.push_back(0.0f);
+    l.done.push_back(0);
+    l.regroup = true;
+}
+
+void TweenManager::LeaveLane(TweenCore& t) {
+    const uint32_t k = laneOf_[t.self];
+    if (k == kNoLane) return;
+    FloatLane& l = lane_;
+    t.position = l.position[k];
+    const size_t last = l.size() - 1;
+    auto move = [&](auto& v) {
+        v[k] = v[last];
+        v.pop_back();
+    };
+    if (k != last) laneOf_[l.slot[last]] = k;
+    move(l.slot);
+    move(l.position);
+    move(l.delay);
+    move(l.duration);
+    move(l.total);
+    move(l.loops);
+    move(l.loopType);
+    move(l.ease);
+    move(l.unscaled);
+    move(l.targeted);
+    move(l.overshoot);
+    move(l.start);
+    move(l.end);
+    move(l.setter);
+    move(l.nextPosition);
+    move(l.value);
+    move(l.done);
+    l.regroup = true;
+    laneOf_[t.self] = kNoLane;
+}
+
+namespace {
+constexpr int kEaseCount = static_cast<int>(Ease::InOutBounce) + 1;  // the formulas; Curve never runs here
+
+// One ease's formula over its run of the lane.
+template <Ease E>
+void EaseRun(size_t from, size_t to, const float* progress, const float* overshoot, const float* start,
+             const float* end, const float* increment, float* value) {
+    for (size_t k = from; k < to; ++k) {
+        const float lt = progress[k];
+        const float e = lt >= 1.0f ? 1.0f : lt <= 0.0f ? 0.0f : detail::ease::EvaluateEase(E, lt, overshoot[k]);
+        const float inc = increment[k];
+        value[k] = Mix(start[k], end[k], e) + (inc != 0.0f ? (end[k] - start[k]) * inc : 0.0f);
+    }
+}
+
+template <size_t... I>
+void EaseRuns(std::index_sequence<I...>, const uint32_t* easeStart, const float* progress, const float* overshoot,
+              const float* start, const float* end, const float* increment, float* value) {
+    (EaseRun<static_cast<Ease>(I)>(easeStart[I], easeStart[I + 1], progress, overshoot, start, end, increment,
+                                    value),
+     ...);
+}
+
+// floor(q) for q >= 0, without a call, so that the loop around it can use vector instructions:
+// rounding through 2^52 gives the nearest integer, one too many when q rounded up.
+inline double FloorNonNegative(double q) {
+    constexpr double kTwo52 = 4503599627370496.0;
+    if (!(q < kTwo52)) return q;  // already a whole number
+    const double r = (q + kTwo52) - kTwo52;
+    return r > q ? r - 1.0 : r;
+}
+
+template <class T>
+void Permute(std::vector<T>& v, const std::vector<uint32_t>& from, std::vector<T>& scratch) {
+    scratch.resize(v.size());
+    for (size_t i = 0; i < v.size(); ++i) scratch[i] = v[from[i]];
+    v.swap(scratch);
+}
+}  // namespace
+
+void TweenManager::RegroupLane() {
+    FloatLane& l = lane_;
+    const size_t n = l.size();
+    // A stable counting sort by ease; values outside the formulas (the API never sets them) go
+    // last and take the general evaluation.
+    uint32_t count[kEaseCount + 2] = {};
+    for (size_t k = 0; k < n; ++k) ++count[std::min<int>(l.ease[k], kEaseCount) + 1];
+    for (int e = 0; e <= kEaseCount; ++e) count[e + 1] += count[e];
+    for (int e = 0; e <= kEaseCount + 1; ++e) l.easeStart[e] = count[e];
+    std::vector<uint32_t>& from = laneScratch_;
+    from.resize(n);
+    for (size_t k = 0; k < n; ++k) from[count[std::min<int>(l.ease[k], kEaseCount)]++] = static_cast<uint32_t>(k);
+    Permute(l.slot, from, laneScratchU32_);
+    Permute(l.position, from, laneScratchF64_);
+    Permute(l.delay, from, laneScratchF64_);
+    Permute(l.duration, from, laneScratchF64_);
+    Permute(l.total, from, laneScratchF64_);
+    Permute(l.loops, from, laneScratchI32_);
+    Permute(l.loopType, from, laneScratchU8_);
+    Permute(l.ease, from, laneScratchU8_);
+    Permute(l.unscaled, from, laneScratchU8_);
+    Permute(l.targeted, from, laneScratchU8_);
+    Permute(l.overshoot, from, laneScratchF32_);
+    Permute(l.start, from, laneScratchF32_);
+    Permute(l.end, from, laneScratchF32_);
+    Permute(l.setter, from, laneScratchPtr_);
+    for (size_t k = 0; k < n; ++k) laneOf_[l.slot[k]] = static_cast<uint32_t>(k);
+    l.regroup = false;
+}
+
+// The same steps as AdvanceTop, Apply and Evaluate take for one of these tweens, in the same
+// order and precision, so a tween gives the same values in the lane as out of it.
+void TweenManager::ComputeLane(float dt, float udt) {
+    FloatLane& l = lane_;
+    if (l.regroup) RegroupLane();
+    const size_t n = l.size();
+    l.nextPosition.resize(n);
+    l.progress.resize(n);
+    l.increment.resize(n);
+    l.value.resize(n);
+    l.done.resize(n);
+    const double* position = l.position.data();
+    const double* delay = l.delay.data();
+    const double* duration = l.duration.data();
+    const double* total = l.total.data();
+    const int32_t* loops = l.loops.data();
+    const uint8_t* loopType = l.loopType.data();
+    const uint8_t* unscaled = l.unscaled.data();
+    double* next = l.nextPosition.data();
+    float* progress = l.progress.data();
+    float* increment = l.increment.data();
+    uint8_t* done = l.done.data();
+    const double scaled = dt, real = udt;
+    for (size_t k = 0; k < n; ++k) {
+        const double p = position[k] + (unscaled[k] ? real : scaled);
+        next[k] = p;
+        double local = p - delay[k];
+        const double dur = duration[k];
+        const int32_t cycles = loops[k];
+        const bool finished = local >= total[k];
+        done[k] = finished;
+        if (finished) local = total[k];
+        if (local < 0) local = 0;
+        double c = FloorNonNegative(local / dur);
+        float linear;
+        if (cycles >= 0 && c >= cycles) {
+            c = cycles - 1;
+            linear = 1.0f;
+        } else {
+            linear = static_cast<float>((local - c * dur) / dur);
+        }
+        const int cycle = static_cast<int>(std::min(c, 2.0e9));
+        const auto type = static_cast<LoopType>(loopType[k]);
+        progress[k] = type == LoopType::Yoyo && (cycle & 1) ? 1.0f - linear : linear;
+        increment[k] = type == LoopType::Incremental ? static_cast<float>(cycle) : 0.0f;
+    }
+    const float* overshoot = l.overshoot.data();
+    const float* start = l.start.data();
+    const float* end = l.end.data();
+    float* value = l.value.data();
+    EaseRuns(std::make_index_sequence<kEaseCount>{}, l.easeStart, progress, overshoot, start, end, increment, value);
+    for (size_t k = l.easeStart[kEaseCount]; k < n; ++k) {
+        const float lt = progress[k];
+        const float e = lt >= 1.0f   ? 1.0f
+                        : lt <= 0.0f ? 0.0f
+                                     : detail::ease::EvaluateEase(static_cast<Ease>(l.ease[k]), lt, overshoot[k]);
+        const float inc = increment[k];
+        value[k] = Mix(start[k], end[k], e) + (inc != 0.0f ? (end[k] - start[k]) * inc : 0.0f);
+    }
+}
+
+void TweenManager::CommitLane(uint32_t index, uint32_t k) {
+    FloatLane& l = lane_;
+    if (l.targeted[k] && !Slot(index).target.GetObject()) {
+        TweenCore& t = Slot(index);
+        LeaveLane(t);
+        Release(t, false);  // its target is gone: end without touching it
+        return;
+    }
+    l.position[k] = l.nextPosition[k];
+    const bool done = l.done[k];
+    try {
+        (*l.setter[k])(l.value[k]);
+    } catch (const std::exception& e) {
+        TweenCore& t = Slot(index);
+        LeaveLane(t);
+        Fail(t, "setter", e.what());
+        Release(t, false);
+        return;
+    } catch (...) {
+        TweenCore& t = Slot(index);
+        LeaveLane(t);
+        Fail(t, "setter", "unknown exception");
+        Release(t, false);
+        return;
+    }
+    if (laneOf_[index] == kNoLane) {
+        // The setter changed the tween: the rest of its turn goes the usual way.
+        TweenCore& t = Slot(index);
+        RunCallback(t, t.onUpdate, "OnUpdate");
+        if (done && !t.dead && !t.finishing) Finish(t);
+        return;
+    }
+    if (done) {
+        TweenCore& t = Slot(index);
+        LeaveLane(t);
+        Finish(t);
+    }
 }
 
 void TweenManager::Compact() {
@@ -150,6 +397,7 @@ TweenCore& TweenManager::Create(TweenKind kind, float duration, const char* call
         index = static_cast<uint32_t>(slots_.size());
         slots_.push_back(std::make_unique<TweenCore>());
         slots_.back()->self = index;
+        laneOf_.push_back(kNoLane);
     }
     TweenCore& t = Slot(index);
     t.parent = 0;
@@ -188,10 +436,21 @@ TweenCore& TweenManager::Create(TweenKind kind, float duration, const char* call
     return t;
 }
 
-TweenCore* TweenManager::Resolve(uint32_t index, uint32_t generation) const {
+const TweenCore* TweenManager::Peek(uint32_t index, uint32_t generation) const {
     if (generation == 0 || index >= slots_.size()) return nullptr;
     TweenCore& t = Slot(index);
     return t.inUse && !t.dead && t.generation == generation ? &t : nullptr;
+}
+
+TweenCore* TweenManager::Resolve(uint32_t index, uint32_t generation) {
+    auto* t = const_cast<TweenCore*>(Peek(index, generation));
+    if (t) LeaveLane(*t);
+    return t;
+}
+
+double TweenManager::PositionOf(const TweenCore& t) const {
+    const uint32_t k = laneOf_[t.self];
+    return k == kNoLane ? t.position : lane_.position[k];
 }
 
 // ---- failures and callbacks ---------------------------------------------------------------------
@@ -611,7 +870,11 @@ void TweenManager::AdvanceTop(TweenCore& t, float dt) {
         return;
     }
     RunCallback(t, t.onUpdate, "OnUpdate");
-    if (done && !t.dead && !t.finishing) Finish(t);
+    if (done) {
+        if (!t.dead && !t.finishing) Finish(t);
+    } else if (LaneEligible(t)) {
+        JoinLane(t);
+    }
 }
 
 void TweenManager::Finish(TweenCore& t) {
@@ -634,6 +897,7 @@ bool TweenManager::ApplyEnd(TweenCore& t, bool silent) {
 
 void TweenManager::KillCore(TweenCore& t, bool complete) {
     if (t.dead || t.finishing || t.parent) return;
+    LeaveLane(t);
     t.finishing = true;
     if (t.hasTarget && !t.target.GetObject()) {
         Release(t, false);
@@ -655,6 +919,7 @@ void TweenManager::KillCore(TweenCore& t, bool complete) {
 
 void TweenManager::CompleteCore(TweenCore& t) {
     if (t.dead || t.finishing || t.parent) return;
+    LeaveLane(t);
     t.finishing = true;
     if (t.hasTarget && !t.target.GetObject()) {
         Release(t, false);
@@ -670,6 +935,7 @@ void TweenManager::CompleteCore(TweenCore& t) {
 
 void TweenManager::Release(TweenCore& t, bool fireKill) {
     if (t.dead) return;
+    LeaveLane(t);
     t.dead = true;  // handles turn inert from here on
     if (fireKill) RunCallback(t, t.onKill, "OnKill");
     for (auto& c : t.children) Release(Slot(c.index), fireKill);

@@ -53,7 +53,12 @@ public:
 
     // ---- for the facade and handles ----------------------------------------------------------
     detail::TweenCore& Create(detail::TweenKind kind, float duration, const char* caller, TweenHandle& out);
-    detail::TweenCore* Resolve(uint32_t index, uint32_t generation) const;
+    // The live record behind a handle, taken out of the float lane first: the caller may change it.
+    detail::TweenCore* Resolve(uint32_t index, uint32_t generation);
+    // The same for reading only; the lane keeps it.
+    const detail::TweenCore* Peek(uint32_t index, uint32_t generation) const;
+    // Seconds on the tween's clock (the lane holds it while the tween runs there).
+    double PositionOf(const detail::TweenCore& t) const;
     uint32_t serial() const { return serial_; }
     // Reads the start values; false when a getter failed (already logged).
     bool Begin(detail::TweenCore& t);
@@ -82,6 +87,47 @@ private:
     bool ApplyEnd(detail::TweenCore& t, bool silent);
     detail::TweenCore& Slot(uint32_t index) const { return *slots_[index]; }
     void Compact();
+
+    // ---- the float lane ------------------------------------------------------------------------
+    // Running top-level float tweens with a plain setter (the common fade, counter and offset)
+    // live here as well, in parallel arrays: the frame's values for all of them are computed in
+    // one tight loop, then each setter runs at its tween's turn in creation order, as any other
+    // tween's would. A tween leaves the lane whenever anything may change it (every handle call
+    // that sets something, kill, complete) and comes back once it runs on its own again.
+    static constexpr uint32_t kNoLane = 0xFFFFFFFFu;
+    struct FloatLane {
+        std::vector<uint32_t> slot;
+        std::vector<double> position, delay, duration, total;  // seconds
+        std::vector<int32_t> loops;
+        std::vector<uint8_t> loopType, ease, unscaled, targeted;
+        std::vector<float> overshoot, start, end;
+        std::vector<const std::function<void(float)>*> setter;
+        // This frame's results.
+        std::vector<double> nextPosition;
+        std::vector<float> progress, increment, value;  // progress: the ease's input
+        std::vector<uint8_t> done;
+        // The lane is kept sorted by ease (again after it changes), so that each ease's formula
+        // runs in a loop of its own over a contiguous run.
+        uint32_t easeStart[34] = {};
+        bool regroup = false;
+        size_t size() const { return slot.size(); }
+    };
+    bool LaneEligible(const detail::TweenCore& t) const;
+    void JoinLane(detail::TweenCore& t);
+    void LeaveLane(detail::TweenCore& t);
+    void ComputeLane(float dt, float udt);
+    void RegroupLane();
+    // One lane tween's turn in the frame; false when it left the lane for the usual path.
+    void CommitLane(uint32_t index, uint32_t k);
+
+    FloatLane lane_;
+    std::vector<uint32_t> laneOf_;  // per slot: its index in the lane, or kNoLane
+    std::vector<uint32_t> laneScratch_, laneScratchU32_;
+    std::vector<double> laneScratchF64_;
+    std::vector<int32_t> laneScratchI32_;
+    std::vector<uint8_t> laneScratchU8_;
+    std::vector<float> laneScratchF32_;
+    std::vector<const std::function<void(float)>*> laneScratchPtr_;
 
     World& world_;
     uint32_t serial_;

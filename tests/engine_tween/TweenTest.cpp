@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -505,4 +507,128 @@ TEST_F(TweenTest, TweenMadeInACallbackStartsNextFrame) {
     EXPECT_EQ(chained, 1);
     Frames(2);
     EXPECT_EQ(chained, 3);
+}
+
+// ---- plain float tweens run in a batch of their own -----------------------------------------------
+// A float tween with a getter and setter and no OnUpdate is updated with the others of its kind
+// in one loop; one with an OnUpdate takes the general path. Twins of each kind must agree to the
+// bit, frame by frame, whatever is done to them.
+
+namespace {
+struct Twin {
+    float batched = 0, general = 0;
+    TweenHandle a, b;
+    Twin(float end, float duration) {
+        a = Tween::To([this] { return batched; }, [this](float v) { batched = v; }, end, duration);
+        b = Tween::To([this] { return general; }, [this](float v) { general = v; }, end, duration)
+                .OnUpdate([] {});
+    }
+    template <class F>
+    void Both(F&& f) {
+        f(a);
+        f(b);
+    }
+};
+}  // namespace
+
+TEST_F(TweenTest, BatchedFloatTweensMatchTheGeneralPathToTheBit) {
+    const LoopType types[] = {LoopType::Restart, LoopType::Yoyo, LoopType::Incremental};
+    std::vector<std::unique_ptr<Twin>> twins;
+    for (int e = 0; e <= static_cast<int>(Ease::InOutBounce); ++e)
+        for (LoopType type : types)
+            for (int loops : {3, -1}) {
+                auto& t = twins.emplace_back(std::make_unique<Twin>(2.0f + float(e % 5), 0.3f + 0.05f * float(e % 4)));
+                t->Both([&](TweenHandle& h) {
+                    h.SetEase(static_cast<Ease>(e), 1.2f).SetLoops(loops, type).SetDelay(0.05f * float(e % 3));
+                    if (e % 2) h.SetUpdate(true);
+                });
+            }
+    Time::SetTimeScale(0.7f);
+    for (int f = 0; f < 200; ++f) {
+        Frames(1);
+        for (size_t i = 0; i < twins.size(); ++i) {
+            ASSERT_EQ(twins[i]->batched, twins[i]->general) << "twin " << i << " frame " << f;
+            ASSERT_EQ(twins[i]->a.IsActive(), twins[i]->b.IsActive()) << "twin " << i << " frame " << f;
+            ASSERT_EQ(twins[i]->a.ElapsedPercentage(), twins[i]->b.ElapsedPercentage()) << "twin " << i;
+        }
+    }
+}
+
+TEST_F(TweenTest, ChangesToARunningBatchedTweenTakeEffectAsOnAnyOther) {
+    struct Step {
+        int frame;
+        const char* what;
+        std::function<void(TweenHandle&)> apply;
+    };
+    const Step steps[] = {
+        {10, "ease", [](TweenHandle& h) { h.SetEase(Ease::InOutElastic); }},
+        {20, "pause", [](TweenHandle& h) { h.Pause(); }},
+        {30, "play", [](TweenHandle& h) { h.Play(); }},
+        {40, "clock", [](TweenHandle& h) { h.SetUpdate(true); }},
+        {50, "loops", [](TweenHandle& h) { h.SetLoops(3, LoopType::Yoyo); }},  // an odd count ends at the end
+        {150, "kill snapping to the end", [](TweenHandle& h) { h.Kill(true); }},
+    };
+    Twin twin(5.0f, 1.0f);
+    int kills = 0;
+    twin.Both([&](TweenHandle& h) { h.OnKill([&] { ++kills; }); });
+    size_t next = 0;
+    for (int f = 0; f < 160; ++f) {
+        if (next < std::size(steps) && steps[next].frame == f) twin.Both(steps[next++].apply);
+        Frames(1);
+        ASSERT_EQ(twin.batched, twin.general) << "frame " << f << " after " << (next ? steps[next - 1].what : "start");
+    }
+    EXPECT_EQ(twin.batched, 5.0f);
+    EXPECT_EQ(kills, 2);
+}
+
+TEST_F(TweenTest, BatchedSettersRunInCreationOrderAmongAllTweens) {
+    // Three tweens write one value; the last made wins every frame, whichever path it takes.
+    float shared = 0;
+    std::vector<std::string> order;
+    auto setter = [&](const char* name, float offset) {
+        return [&, name, offset](float v) {
+            shared = v + offset;
+            order.push_back(name);
+        };
+    };
+    Tween::To([&] { return shared; }, setter("first", 0), 1.0f, 1.0f);
+    Tween::To([&] { return shared; }, setter("second", 100), 1.0f, 1.0f).OnUpdate([] {});
+    auto third = Tween::To([&] { return shared; }, setter("third", 200), 1.0f, 1.0f);
+    Frames(3);
+    order.clear();
+    Frames(1);
+    EXPECT_EQ(order, (std::vector<std::string>{"first", "second", "third"}));
+    EXPECT_GE(shared, 200.0f);
+    // A callback of an earlier tween that kills a later one: the later one is not set that frame.
+    Tween::Kill(0);
+    order.clear();
+    float unused = 0;
+    TweenHandle killer = Tween::To([&] { return unused; }, [&](float v) { unused = v; }, 1.0f, 1.0f)
+                             .OnUpdate([&] { third.Kill(); });
+    Frames(1);  // the killer starts: made after the others, it runs last this frame
+    order.clear();
+    Frames(1);
+    EXPECT_EQ(order, (std::vector<std::string>{"first", "second"}));
+}
+
+TEST_F(TweenTest, BatchedTweenEndsSilentlyWithItsTargetAndLogsAThrowingSetter) {
+    auto* owner = Make("owner");
+    float faded = 0;
+    int calls = 0;
+    Tween::To([&] { return faded; }, [&](float v) { faded = v, ++calls; }, 1.0f, 1.0f).SetTarget(owner);
+    int throwsAt = 5, setterCalls = 0;
+    auto failing = Tween::To([] { return 0.0f; },
+                             [&](float) {
+                                 if (++setterCalls == throwsAt) throw std::runtime_error("setter broke");
+                             },
+                             1.0f, 1.0f);
+    Frames(10);
+    EXPECT_EQ(setterCalls, throwsAt);  // the throw ended it
+    EXPECT_FALSE(failing.IsActive());
+    EXPECT_TRUE(log.Contains("setter: setter broke"));
+    const int before = calls;
+    world.DestroyImmediate(owner);
+    Frames(5);
+    EXPECT_EQ(calls, before);
+    EXPECT_EQ(world.GetSystem<TweenManager>().activeCount(), 0);
 }
