@@ -603,7 +603,7 @@ TEST_F(TweenTest, BatchedSettersRunInCreationOrderAmongAllTweens) {
     Tween::Kill(0);
     order.clear();
     float unused = 0;
-    TweenHandle killer = Tween::To([&] { return unused; }, [&](float v) { unused = v; }, 1.0f, 1.0f)
+    Tween::To([&] { return unused; }, [&](float v) { unused = v; }, 1.0f, 1.0f)
                              .OnUpdate([&] { third.Kill(); });
     Frames(1);  // the killer starts: made after the others, it runs last this frame
     order.clear();
