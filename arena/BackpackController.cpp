@@ -188,7 +188,9 @@ void BackpackController::FlyObejectToPos(engine::SceneObject* go) {
     const Vector3 mid = (a + b) / 2.0f + Vector3{0, 2, 0} + Vector3{0, 1.3f, 0};
     // Finished flights are dropped here, so the list stays as short as the flights under way.
     std::erase_if(flights_, [](const engine::TweenHandle& h) { return !h.IsActive(); });
-    flights_.push_back(engine::Tween::LocalPath(t, {a, mid, b + Vector3{0, 0.2f * n, 0}}, 0.3f, 10).SetEase(engine::Ease::Linear));
+    // The points go through a kept list: a fresh one per pickup would be a heap block each time.
+    flightPoints_.assign({a, mid, b + Vector3{0, 0.2f * n, 0}});
+    flights_.push_back(engine::Tween::LocalPath(t, flightPoints_, 0.3f, 10).SetEase(engine::Ease::Linear));
     engine::Tween::LocalRotate(t, Vector3::zero(), 0.2f);
 }
 

@@ -85,6 +85,7 @@ private:
     void StopHealThrow();
 
     std::vector<engine::TweenHandle> flights_;
+    std::vector<engine::Vector3> flightPoints_;  // the path of the latest pickup, kept for its capacity
     engine::TweenHandle healStart_;  // the delayed start of healing at a heal pad
     engine::Ref<engine::Behaviour> zoom_;
     engine::Coroutine throwRoutine_;

@@ -167,9 +167,12 @@ void CollectableController::FlyToPos(CastleController* go) {
     go->GetDamage(1);
     // Heard and felt when it concerns the player: its own team's throws and hits on its castle.
     const bool felt = collecableType == UnitType::Player || go->castleType == UnitType::Player;
+    // The castle is kept only when the hit is felt: two references fit the callback's own
+    // storage, a third value would put it on the heap for every throw.
     ArcTo(go->transform().position())
-        .OnComplete([self = engine::Ref<CollectableController>(this), castle = engine::Ref<CastleController>(go), felt] {
-            if (CastleController* k = castle.get(); k && felt && !k->done) k->HitFeedback();
+        .OnComplete([self = engine::Ref<CollectableController>(this),
+                     feltBy = felt ? engine::Ref<CastleController>(go) : engine::Ref<CastleController>()] {
+            if (CastleController* k = feltBy.get(); k && !k->done) k->HitFeedback();
             if (CollectableController* c = self.get()) c->DestroyIt();
         });
 }

@@ -85,13 +85,18 @@ void IngameManager::TowerCrashed(EventArgs* args) {
 }
 
 BridgeControl* IngameManager::GetBridge(EnemyType type) {
-    // Small lists; a bridge named twice by a spec counts twice.
-    std::vector<BridgeControl*> candidates;
+    // A bridge named twice by a spec counts twice. Counted, then walked to the pick: rivals ask
+    // for bridges all through a level, and a list per call would be a heap block each time.
+    int count = 0;
     for (auto& spec : multigameBridges)
         for (EnemyType e : spec.EnemyTypes)
-            if (e == type) candidates.push_back(spec.bridge.get());
-    if (candidates.empty()) return nullptr;
-    return candidates[engine::Random::Range(0, static_cast<int>(candidates.size()))];
+            if (e == type) ++count;
+    if (count == 0) return nullptr;
+    int pick = engine::Random::Range(0, count);
+    for (auto& spec : multigameBridges)
+        for (EnemyType e : spec.EnemyTypes)
+            if (e == type && pick-- == 0) return spec.bridge.get();
+    return nullptr;
 }
 
 engine::Transform* IngameManager::GetDirectionMulti(const BridgeControl* bc, EnemyType enemyType) {
