@@ -168,10 +168,10 @@ SceneObject* PoolingManager::Take(PoolID poolId, Vector3 position, Quaternion ro
 }
 
 SceneObject* PoolingManager::Grow(PoolID poolId, Vector3 position, Quaternion rotation) {
-    const std::string what =
-        "PoolingManager: cannot take " + DescribePoolId(poolId) + ": its queue is empty and ";
+    // The messages are built only on failure: a level that outgrows a pool comes here in play.
+    auto what = [&] { return "PoolingManager: cannot take " + DescribePoolId(poolId) + ": its queue is empty and "; };
     ScriptablePooling* table = poolingData.get();
-    if (!table) throw PoolError(what + "poolingData is not set");
+    if (!table) throw PoolError(what() + "poolingData is not set");
     const std::string_view name = PoolIdName(poolId);
     const PoolObject* entry = nullptr;
     size_t index = 0;
@@ -181,15 +181,15 @@ SceneObject* PoolingManager::Grow(PoolID poolId, Vector3 position, Quaternion ro
             index = i;
             break;
         }
-    const std::string tableName = TableName(*table);
     if (!entry)
-        throw PoolError(what + "the " + tableName + " has no entry named \"" + std::string(name) + "\"");
-    const std::string where =
-        tableName + " entry " + std::to_string(index) + " (\"" + entry->poolName + "\")";
+        throw PoolError(what() + "the " + TableName(*table) + " has no entry named \"" + std::string(name) + "\"");
+    auto where = [&] {
+        return TableName(*table) + " entry " + std::to_string(index) + " (\"" + entry->poolName + "\")";
+    };
     SceneObject* prefab = entry->objectPrefab.get();
-    if (!prefab) throw PoolError(what + where + " has no objectPrefab");
+    if (!prefab) throw PoolError(what() + where() + " has no objectPrefab");
     if (!prefab->GetComponent<PoolElement>())
-        throw PoolError(what + "the template " + prefab->name + " of " + where + " has no PoolElement");
+        throw PoolError(what() + "the template " + prefab->name + " of " + where() + " has no PoolElement");
 
     SceneObject* copy = engine::Instantiate(*prefab, position, rotation);
     PoolElement* element = copy->GetComponent<PoolElement>();

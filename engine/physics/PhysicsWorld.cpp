@@ -25,6 +25,10 @@ namespace {
 // Bullet's memory is pooled from before its first allocation (see BulletMemory.h).
 [[maybe_unused]] const bool kBulletPooled = detail::UseBulletMemoryPool();
 
+// Room for a large level's colliders and bodies from the start, so that bricks and effects coming
+// into play mid-level find proxies (and their lists) ready; past that they come in chunks.
+constexpr size_t kColliderChunks = 24, kBodyChunks = 8;
+
 // Colliders inside one body's compound shape: layers and per-pair ignoring are decided per child.
 bool ChildPairAllowed(const btCollisionShape* s0, const btCollisionShape* s1) {
     auto* a = static_cast<const ColliderProxy*>(s0->getUserPointer());
@@ -100,6 +104,10 @@ PhysicsWorld::Impl::Impl(World& w) : world(w) {
     dynamics.setForceUpdateAllAabbs(false);
     gCompoundChildShapePairCallback = &ChildPairAllowed;
     gCompoundCompoundChildShapePairCallback = &ChildPairAllowed;
+    freeColliders.reserve(kColliderChunks * kProxyChunk);
+    freeBodies.reserve(kBodyChunks * kProxyChunk);
+    for (size_t i = 0; i < kColliderChunks; ++i) GrowColliders();
+    for (size_t i = 0; i < kBodyChunks; ++i) GrowBodies();
 }
 
 PhysicsWorld::Impl::~Impl() {
@@ -118,24 +126,37 @@ bool PhysicsWorld::Impl::ObjectsMayPair(const ObjectInfo& a, const ObjectInfo& b
     return true;  // compound shapes: decided per child
 }
 
-ColliderProxy* PhysicsWorld::Impl::NewCollider() {
-    if (!freeColliders.empty()) {
-        ColliderProxy* p = freeColliders.back();
-        freeColliders.pop_back();
-        return p;
+void PhysicsWorld::Impl::GrowColliders() {
+    colliderPool.push_back(std::make_unique<ColliderProxy[]>(kProxyChunk));
+    ColliderProxy* chunk = colliderPool.back().get();
+    for (size_t i = kProxyChunk; i-- > 0;) {
+        chunk[i].receivers.list.reserve(8);  // objects rarely carry more behaviours
+        freeColliders.push_back(&chunk[i]);
     }
-    colliderPool.push_back(std::make_unique<ColliderProxy>());
-    return colliderPool.back().get();
+}
+
+void PhysicsWorld::Impl::GrowBodies() {
+    bodyPool.push_back(std::make_unique<BodyProxy[]>(kProxyChunk));
+    BodyProxy* chunk = bodyPool.back().get();
+    for (size_t i = kProxyChunk; i-- > 0;) {
+        chunk[i].solids.reserve(4);
+        chunk[i].triggers.reserve(2);
+        freeBodies.push_back(&chunk[i]);
+    }
+}
+
+ColliderProxy* PhysicsWorld::Impl::NewCollider() {
+    if (freeColliders.empty()) GrowColliders();
+    ColliderProxy* p = freeColliders.back();
+    freeColliders.pop_back();
+    return p;
 }
 
 BodyProxy* PhysicsWorld::Impl::NewBody() {
-    if (!freeBodies.empty()) {
-        BodyProxy* b = freeBodies.back();
-        freeBodies.pop_back();
-        return b;
-    }
-    bodyPool.push_back(std::make_unique<BodyProxy>());
-    return bodyPool.back().get();
+    if (freeBodies.empty()) GrowBodies();
+    BodyProxy* b = freeBodies.back();
+    freeBodies.pop_back();
+    return b;
 }
 
 BodyProxy* PhysicsWorld::Impl::FindBodyFor(Collider& c) const {
@@ -756,6 +777,7 @@ const std::vector<Ref<Behaviour>>& PhysicsWorld::Impl::ReceiversOf(Collider& c) 
         (!bo || r.bodyVersion == bo->componentsVersion()))
         return r.list;
     r.list.clear();
+    r.noStay[0] = r.noStay[1] = false;
     r.list.reserve(8);  // once per pooled proxy: objects rarely carry more behaviours
     CollectReceivers(so, r.list);
     if (bo) CollectReceivers(*bo, r.list);
@@ -767,10 +789,16 @@ const std::vector<Ref<Behaviour>>& PhysicsWorld::Impl::ReceiversOf(Collider& c) 
 }
 
 bool PhysicsWorld::Impl::AnyHandlesStay(Collider& c, bool trigger) {
-    for (const Ref<Behaviour>& ref : ReceiversOf(c)) {
+    const std::vector<Ref<Behaviour>>& list = ReceiversOf(c);
+    // A behaviour stops handling stays once its empty default ran, and never starts again; so a
+    // list with none left stays so until its components change (which rebuilds it).
+    bool& none = c.proxy_->receivers.noStay[trigger ? 1 : 0];
+    if (none) return false;
+    for (const Ref<Behaviour>& ref : list) {
         Behaviour* b = ref.get();
         if (b && (trigger ? b->handlesTriggerStay() : b->handlesCollisionStay())) return true;
     }
+    none = true;
     return false;
 }
 
@@ -850,9 +878,11 @@ void PhysicsWorld::Impl::Dispatch(std::vector<Event>& list, size_t from) {
             it->announced = true;
         }
         // Most touching pairs only wait: a continuing contact nobody handles is not sent.
-        if (e.phase == Phase::Stay && !AnyHandlesStay(*e.a.get(), e.trigger) &&
-            !AnyHandlesStay(*e.b.get(), e.trigger))
-            continue;
+        if (e.phase == Phase::Stay) {
+            Collider* a = e.a.get();
+            Collider* b = e.b.get();
+            if (!AnyHandlesStay(*a, e.trigger) && !AnyHandlesStay(*b, e.trigger)) continue;
+        }
         Deliver(s, e, *e.a.get(), *e.b.get(), true);
         if (!alive(live)) continue;
         Deliver(s, e, *e.b.get(), *e.a.get(), false);

@@ -2,6 +2,7 @@
 
 #include <LinearMath/btAlignedAllocator.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -14,7 +15,7 @@ namespace {
 struct alignas(16) Header {
     uint32_t sizeClass;  // kLarge for blocks that go straight back to the heap
     uint32_t magic;
-    void* raw;  // what malloc returned
+    void* raw;  // the heap block it lives in (a slab's start for pooled sizes)
 };
 static_assert(sizeof(Header) == 16);
 
@@ -56,17 +57,26 @@ void* Allocate(size_t size, int alignment) {
             ++g_reuses;
             return b;
         }
-        // malloc gives 16-byte alignment on the desktop targets; the browser's 8 would do for
-        // Bullet's scalar code, but ask for 16 everywhere so the header sits right.
-        void* raw = std::aligned_alloc(16, sizeof(Header) + (size_t{16} << k));
+        // A slab of blocks at a time (about 16 KiB, at most 64 blocks): a level that grows, as
+        // bricks come into play, goes to the heap once per slab rather than once per block.
+        const size_t block = sizeof(Header) + (size_t{16} << k);
+        const size_t count = std::min<size_t>(64, std::max<size_t>(1, (size_t{16} << 10) / block));
+        void* raw = std::aligned_alloc(16, block * count);
         if (!raw) {
             --g_live;
             throw std::bad_alloc();
         }
         ++g_heap;
-        auto* h = static_cast<Header*>(raw);
-        *h = {static_cast<uint32_t>(k), kMagic, raw};
-        return h + 1;
+        auto* bytes = static_cast<unsigned char*>(raw);
+        for (size_t i = count; i-- > 0;) {
+            auto* h = reinterpret_cast<Header*>(bytes + i * block);
+            *h = {static_cast<uint32_t>(k), kMagic, raw};
+            if (i == 0) return h + 1;
+            auto* b = reinterpret_cast<FreeBlock*>(h + 1);
+            b->next = g_free[k];
+            g_free[k] = b;
+        }
+        return nullptr;  // not reached: count >= 1
     }
     size_t align = alignment > 16 ? static_cast<size_t>(alignment) : 16;
     void* raw = std::malloc(size + align + sizeof(Header));

@@ -14,7 +14,7 @@ namespace engine::detail {
 bool UseBulletMemoryPool();
 
 struct BulletMemoryStats {
-    int64_t heapAllocations = 0;  // blocks taken from the heap (first use of a size, or a large block)
+    int64_t heapAllocations = 0;  // heap blocks taken (a slab of one size's blocks, or a large block)
     int64_t reuses = 0;           // blocks handed out again from the free lists
     int64_t live = 0;             // blocks Bullet holds now
 };

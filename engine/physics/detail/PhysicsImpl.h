@@ -71,6 +71,7 @@ struct ColliderProxy {
         const SceneObject* self = nullptr;
         const SceneObject* bodyObject = nullptr;
         uint32_t selfVersion = 0, bodyVersion = 0;
+        bool noStay[2] = {false, false};  // collision, trigger: no behaviour of the list handles them
     } receivers;
 };
 
@@ -138,10 +139,12 @@ struct PhysicsWorld::Impl {
     };
     KeySet ignored;
 
-    std::vector<std::unique_ptr<detail::ColliderProxy>> colliderPool;
+    // Proxies come in chunks, so that objects coming into play cost the heap once per chunk.
+    static constexpr size_t kProxyChunk = 32;
+    std::vector<std::unique_ptr<detail::ColliderProxy[]>> colliderPool;
     std::vector<detail::ColliderProxy*> freeColliders;
     std::vector<detail::ColliderProxy*> colliders;  // registered
-    std::vector<std::unique_ptr<detail::BodyProxy>> bodyPool;
+    std::vector<std::unique_ptr<detail::BodyProxy[]>> bodyPool;
     std::vector<detail::BodyProxy*> freeBodies;
     std::vector<detail::BodyProxy*> bodies;  // registered
 
@@ -206,6 +209,8 @@ struct PhysicsWorld::Impl {
     // structure
     detail::ColliderProxy* NewCollider();
     detail::BodyProxy* NewBody();
+    void GrowColliders();
+    void GrowBodies();
     detail::BodyProxy* FindBodyFor(Collider& c) const;
     void Attach(detail::ColliderProxy& p);  // to its body or as a static object
     void Detach(detail::ColliderProxy& p);
