@@ -18,7 +18,8 @@ namespace {
 
 using namespace engine;
 
-// Live float tweens that loop for ever, updated by the manager alone (ns per tween per frame).
+// Live float tweens through a getter and a setter, on every ease in turn and looping for ever
+// (yoyo), updated by the manager alone: ns per tween per frame, setter calls included.
 void BM_FloatTweensUpdate(benchmark::State& state) {
     World world;
     const int n = static_cast<int>(state.range(0));
