@@ -679,6 +679,35 @@ void PhysicsWorld::Impl::Gather() {
         auto* i1 = static_cast<const ObjectInfo*>(m->getBody1()->getUserPointer());
         if (!i0 || !i1) continue;
         bool trigger = i0->trigger || i1->trigger;
+        if (i0->collider && i1->collider) {
+            // One collider on each side (no compound): every point is the same pair, so the pair
+            // is looked up once, and a trigger pair needs only its first touching point.
+            ColliderProxy* c0 = i0->collider;
+            ColliderProxy* c1 = i1->collider;
+            if (c0 == c1 || !PairAllowed(*c0, *c1)) continue;
+            const bool swap = c0->id > c1->id;
+            ColliderProxy* a = swap ? c1 : c0;
+            ColliderProxy* b = swap ? c0 : c1;
+            const uint64_t key = PairKey(a->id, b->id);
+            Current* c = nullptr;
+            for (int k = 0; k < np; ++k) {
+                const btManifoldPoint& pt = m->getContactPoint(k);
+                if (pt.getDistance() > 0) continue;
+                if (!c) {
+                    if (current.empty() || current.back().key != key || current.back().trigger != trigger)
+                        current.push_back({key, trigger, a, b, static_cast<uint32_t>(points.size()), 0});
+                    c = &current.back();
+                    if (trigger) break;
+                }
+                if (c->firstPoint + c->pointCount != points.size()) break;  // interleaved: keep the first run
+                Vector3 normal = FromBt(pt.m_normalWorldOnB);                 // from body 1 towards body 0
+                if (swap) normal = -normal;
+                points.push_back({FromBt((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f), normal,
+                                  pt.getDistance()});
+                ++c->pointCount;
+            }
+            continue;
+        }
         for (int k = 0; k < np; ++k) {
             const btManifoldPoint& pt = m->getContactPoint(k);
             if (pt.getDistance() > 0) continue;
