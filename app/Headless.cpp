@@ -3,6 +3,7 @@
 #include <cinttypes>
 
 #include "app/Game.h"
+#include "arena/ArenaEvents.h"
 #include "arena/ArenaStats.h"
 #include "engine/content/SceneManager.h"
 #include "engine/core/Log.h"
@@ -44,8 +45,8 @@ void WriteArgs(std::FILE* f, const EventArgs* a) {
     } else if (auto* c = dynamic_cast<const CurrencyArgs*>(a)) {
         std::fprintf(f, "{\"currencyId\":%d,\"changeAmount\":%d,\"addIncrementally\":%s}", c->currencyId,
                      c->changeAmount, c->addIncrementally ? "true" : "false");
-    } else if (auto* e = dynamic_cast<const EnemyTypeArgs*>(a)) {
-        std::fprintf(f, "{\"value\":%d}", static_cast<int>(e->value));
+    } else if (auto* e = dynamic_cast<const EnumArgsBase*>(a)) {
+        std::fprintf(f, "{\"value\":%d}", static_cast<int>(e->EnumValue()));
     } else if (auto* l = dynamic_cast<const LevelLoadedArgs*>(a)) {
         std::fprintf(f,
                      "{\"tutorialLevelCount\":%d,\"totalLevelCount\":%d,\"shuffle\":%s,\"sceneMode\":%s,"
@@ -103,6 +104,7 @@ void HeadlessSession::OnEvent(int kindValue, const void* rawArgs) {
         WriteArgs(trace_, args);
         std::fputs("}\n", trace_);
     }
+    if (kind == ArenaEvents::TowerDestroyed) ++towersFallen_;
     switch (kind) {
         case EventTypes::LevelLoaded:
             inLevel_ = true;
@@ -117,7 +119,6 @@ void HeadlessSession::OnEvent(int kindValue, const void* rawArgs) {
             levelStartTime_ = now;
             if (auto* i = dynamic_cast<const IntArgs*>(args)) startLevel_ = i->value;
             break;
-        case EventTypes::TowerDestroyed: ++towersFallen_; break;
         case EventTypes::LevelSuccess: FinishLevel("win"); break;
         case EventTypes::LevelFail: FinishLevel("loss"); break;
         default: break;

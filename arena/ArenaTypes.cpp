@@ -2,8 +2,11 @@
 #include "arena/RivalDifficulty.h"
 
 #include "arena/AreaControl.h"
+#include "arena/ArenaCameraViews.h"
 #include "arena/ArenaEnums.h"
+#include "arena/ArenaIds.h"
 #include "arena/BackpackController.h"
+#include "arena/BlackoutController.h"
 #include "arena/StackSway.h"
 #include "arena/BrickPlacer.h"
 #include "arena/BridgeControl.h"
@@ -22,6 +25,7 @@
 #include "engine/core/SceneObject.h"
 
 void RegisterArenaTypes() {
+    DeclareArenaIds();
     engine::RegisterEnum<UnitType>("UnitType",
                                    {{"Enemy", UnitType::Enemy}, {"Player", UnitType::Player}, {"None", UnitType::None}});
     engine::RegisterEnum<EnemyType>("EnemyType", {{"None", EnemyType::None},
@@ -55,4 +59,6 @@ void RegisterArenaTypes() {
     engine::RegisterType<BrickPlacer>("BrickPlacer");
     engine::RegisterType<DirectionControl>("DirectionControl");
     engine::RegisterType<CollisionIgnore>("CollisionIgnore");
+    engine::RegisterType<BlackoutController>("BlackoutController");
+    engine::RegisterType<ArenaCameraViews>("ArenaCameraViews");
 }

@@ -1,5 +1,7 @@
 #include "arena/BackpackController.h"
 
+#include "arena/ArenaEvents.h"
+#include "arena/ArenaIds.h"
 #include "arena/RivalDifficulty.h"
 #include "engine/core/World.h"
 
@@ -27,7 +29,7 @@ namespace {
 
 // A knock-down the player is part of: heard and felt, whoever falls.
 void KnockFeedback() {
-    Feedback::Sound(AudioID::KnockDown);
+    Feedback::Sound(ArenaSounds::KnockDown);
     ScreenShake::Shake(ScreenShake::kKnockShake, 0.3f);
 }
 
@@ -70,7 +72,7 @@ void BackpackController::Start() {
             }
         SetZoom(NumberOfBrick());
     }
-    arena::RegisterLevelHandler(EventTypes::TowerDestroyed, EventHandler::Of(this, &BackpackController::CastleCrash));
+    arena::RegisterLevelHandler(ArenaEvents::TowerDestroyed, EventHandler::Of(this, &BackpackController::CastleCrash));
     if (IsPlayer())
         arena::RegisterLevelHandler(EventTypes::LevelSuccess, EventHandler::Of(this, &BackpackController::Win));
     arena::RegisterLevelHandler(EventTypes::LevelSuccess, EventHandler::Of(this, &BackpackController::WinorLose));
@@ -128,7 +130,7 @@ void BackpackController::LayOnStep(engine::Collider& touched, engine::Collider& 
     if (!direction) return;
     if (p->CanPlaceBrick(_unitType, enemyType)) {
         CollectableController* brick = GetBrickFromStash();
-        if (brick && IsPlayer()) Feedback::Sound(AudioID::Put);
+        if (brick && IsPlayer()) Feedback::Sound(ArenaSounds::Put);
         p->AddBrick(brick, _unitType, enemyType);
     }
     // Read after the brick went in: it may have made the step this team's.
@@ -158,7 +160,7 @@ void BackpackController::OnTriggerStay(engine::Collider& other) {
         engine::SceneObject* brick = holder->GetCollectable(_unitType, enemyType);
         if (!brick) return;
         engine::Haptics::Get().Light();
-        Feedback::Sound(AudioID::Collect);
+        Feedback::Sound(ArenaSounds::Collect);
         SetZoom(NumberOfBrick());
         collectedObjects.emplace_back(brick->GetComponent<CollectableController>());
         FlyObejectToPos(brick);
@@ -241,9 +243,9 @@ void BackpackController::OnCollisionEnter(const engine::Collision& collision) {
 
 void BackpackController::OnTriggerEnter(engine::Collider& other) {
     if (other.CompareTag("Water")) {
-        if (IsPlayer()) Feedback::Sound(AudioID::Splash);
+        if (IsPlayer()) Feedback::Sound(ArenaSounds::Splash);
         arena::Pool("BackpackController")
-            .GetGameObjectById(PoolID::WaterFX, transform().position(), engine::Quaternion::identity());
+            .GetGameObjectById(ArenaPools::WaterFX, transform().position(), engine::Quaternion::identity());
         return;
     }
     if (other.CompareTag("Castle")) {
@@ -262,7 +264,7 @@ void BackpackController::OnTriggerEnter(engine::Collider& other) {
         activeCastle = activebutton->GetCastle();
         // Absolute hit points, not the castle's maximum.
         if (activeCastle && activeCastle->CastleHP >= 100) activeCastle = nullptr;
-        EventRunner::HealStarted();
+        ArenaEventRunner::HealStarted();
         if (activeCastle) {
             healStart_.Kill();
             healStart_ = engine::Tween::DelayedCall(0.5f, [self = engine::Ref<BackpackController>(this)] {
@@ -287,7 +289,7 @@ void BackpackController::OnTriggerExit(engine::Collider& other) {
         StopHealThrow();
         healStart_.Kill();
         if (button) button->StopHeal();
-        EventRunner::HealDone();
+        ArenaEventRunner::HealDone();
         return;
     }
     if (other.CompareTag("Castle")) {
@@ -315,7 +317,7 @@ engine::Routine BackpackController::ThrowBrick() {
     while (activeCastle && !donematch) {
         if (CollectableController* brick = GetBrickFromStash()) {
             if (_unitType == UnitType::Player) engine::Haptics::Get().Medium();
-            if (IsPlayer()) Feedback::Sound(AudioID::Throw);
+            if (IsPlayer()) Feedback::Sound(ArenaSounds::Throw);
             brick->FlyToPos(activeCastle.get());
         }
         co_await engine::WaitForSeconds{0.06f};
@@ -325,13 +327,13 @@ engine::Routine BackpackController::ThrowBrick() {
 engine::Routine BackpackController::ThrowHealBrick() {
     while (activeCastle && activeCastle->CastleHP < 100) {
         if (CollectableController* brick = GetBrickFromStash()) {
-            Feedback::Sound(AudioID::Throw);
+            Feedback::Sound(ArenaSounds::Throw);
             brick->FlyforHeal(activeCastle.get());
         }
         if (activeCastle && activeCastle->CastleHP >= 99) {
             activeCastle = nullptr;
             healStart_.Kill();
-            EventRunner::HealDone();
+            ArenaEventRunner::HealDone();
             activebutton->StopHeal();
         }
         co_await engine::WaitForSeconds{0.1f};

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "arena/ArenaServices.h"
+#include "arena/ArenaIds.h"
 #include "arena/CastleController.h"
 #include "arena/CollectableController.h"
 #include "arena/CollectableHolder.h"
@@ -62,9 +63,9 @@ bool CollectableHolder::PoolFor(UnitType type, EnemyType e, PoolID& out) {
     }
     if (type != UnitType::Enemy) return false;
     switch (e) {
-        case EnemyType::Enemy1: out = PoolID::BrickEnemy; return true;
-        case EnemyType::Enemy2: out = PoolID::BrickEnemy1; return true;
-        case EnemyType::Enemy3: out = PoolID::BricklEnemy2; return true;
+        case EnemyType::Enemy1: out = ArenaPools::BrickEnemy; return true;
+        case EnemyType::Enemy2: out = ArenaPools::BrickEnemy1; return true;
+        case EnemyType::Enemy3: out = ArenaPools::BricklEnemy2; return true;
         default: return false;
     }
 }

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "arena/ArenaEvents.h"
 #include "arena/ArenaServices.h"
 #include "arena/BrickPlacer.h"
 #include "arena/IngameManager.h"
@@ -27,7 +28,7 @@ void BridgeControl::Reflect(engine::FieldVisitor& v) {
 void BridgeControl::Start() {
     IngameManager* manager = IngameManager::Instance();
     if (manager && manager->multiIsland)
-        arena::RegisterLevelHandler(EventTypes::ResetCollision, EventHandler::Of(this, &BridgeControl::ResetCollision));
+        arena::RegisterLevelHandler(ArenaEvents::ResetCollision, EventHandler::Of(this, &BridgeControl::ResetCollision));
     for (auto& p : _placers) p->_bridgeControl = this;
     multiplyamount = _placers.empty() ? 0.0f : 1.0f / static_cast<float>(_placers.size());
     ColorPole1(0);

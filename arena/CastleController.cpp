@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "arena/ArenaEvents.h"
+#include "arena/ArenaIds.h"
 #include "arena/CollectableSpawner.h"
 #include "arena/IngameManager.h"
 #include "engine/platform/Haptics.h"
@@ -102,12 +104,12 @@ void CastleController::HitStep(int amount) {
 
 void CastleController::HitFeedback() {
     if (engine::ParticleSystem* fx = hitFX.get()) fx->Emit(12);
-    Feedback::Sound(Tandrix::Managers::AudioID::CastleHit);
+    Feedback::Sound(ArenaSounds::CastleHit);
     ScreenShake::Shake(ScreenShake::kHitShake, 0.15f);
 }
 
 void CastleController::Fall() {
-    Feedback::Sound(Tandrix::Managers::AudioID::CastleFall);
+    Feedback::Sound(ArenaSounds::CastleFall);
     ScreenShake::Shake(ScreenShake::kFallShake, 0.7f);
     if (castleType == UnitType::Player) {
         engine::Haptics::Get().Failure();
@@ -117,8 +119,8 @@ void CastleController::Fall() {
         if (manager && manager->multiIsland) {
             if (engine::Behaviour* ai = attachedAI.get()) ai->sceneObject().SetActive(false);
             if (CollectableSpawner* s = collectableSpawner.get()) s->sceneObject().SetActive(false);
-            Tandrix::Managers::Events::EnemyTypeArgs args(enemyType);
-            EventRunner::TowerDetroyed(&args);
+            EnemyTypeArgs args(enemyType);
+            ArenaEventRunner::TowerDetroyed(&args);
         } else {
             engine::Haptics::Get().Success();
             EventRunner::LevelSuccess();

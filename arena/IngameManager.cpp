@@ -1,6 +1,7 @@
 #include "arena/IngameManager.h"
 
 #include "arena/AreaControl.h"
+#include "arena/ArenaEvents.h"
 #include "arena/ArenaServices.h"
 #include "arena/BrickPlacer.h"
 #include "arena/BridgeControl.h"
@@ -43,7 +44,7 @@ void IngameManager::Reflect(engine::FieldVisitor& v) {
 void IngameManager::Start() {
     PaintIslands();
     // Registered even when there was nothing to paint: the win rule must not depend on it.
-    arena::RegisterLevelHandler(EventTypes::TowerDestroyed, EventHandler::Of(this, &IngameManager::TowerCrashed));
+    arena::RegisterLevelHandler(ArenaEvents::TowerDestroyed, EventHandler::Of(this, &IngameManager::TowerCrashed));
 }
 
 void IngameManager::PaintIslands() {

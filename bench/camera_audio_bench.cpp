@@ -9,6 +9,7 @@
 #include <new>
 
 #include "AllocationCounter.h"
+#include "arena/ArenaIds.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioSystem.h"
@@ -74,7 +75,9 @@ void BM_PlayRampedSound(benchmark::State& state) {
     RegisterAudioTypes();
     auto mixer = AudioMixer::CreateGameMixer();
     Tandrix::Managers::ScriptableAudio table;
-    table.audioData.resize(Tandrix::Managers::kAudioIDCount);
+    DeclareArenaIds();
+    table.audioData.resize(10);  // the arena's sounds and the menus'
+
     for (auto& d : table.audioData) {
         d.clip = Audio::BuiltinClip("Collect");
         d.picthIncreaseMode = true;
@@ -89,7 +92,7 @@ void BM_PlayRampedSound(benchmark::State& state) {
     long long before = bench::Allocations();
     int n = 0;
     for (auto _ : state) {
-        m->PlayAudio(Tandrix::Managers::AudioID::Collect);
+        m->PlayAudio(ArenaSounds::Collect);
         // Let voices end now and then so the fixed voice pool never fills.
         if (++n % 32 == 0) {
             state.PauseTiming();

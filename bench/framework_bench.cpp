@@ -40,6 +40,9 @@ void BM_DispatchPlainOwner(benchmark::State& state) {
 }
 BENCHMARK(BM_DispatchPlainOwner)->Arg(1)->Arg(10)->Arg(100);
 
+// A game's own kind, numbered past the framework's.
+constexpr EventTypes kGameKind{27};
+
 void BM_DispatchEngineOwnerTypedRecord(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     engine::World world;
@@ -47,10 +50,10 @@ void BM_DispatchEngineOwnerTypedRecord(benchmark::State& state) {
     bus.Initialize();
     for (int i = 0; i < n; ++i) {
         auto* b = world.CreateObject("listener")->AddComponent<ListenerBehaviour>();
-        bus.Register(EventTypes::BridgeView, EventHandler::Of(b, &ListenerBehaviour::On));
+        bus.Register(kGameKind, EventHandler::Of(b, &ListenerBehaviour::On));
     }
     IntArgs args(1);
-    for (auto _ : state) bus.InvokeEvent(EventTypes::BridgeView, &args);
+    for (auto _ : state) bus.InvokeEvent(kGameKind, &args);
     state.SetItemsProcessed(state.iterations() * n);
     state.counters["ns_per_handler"] =
         benchmark::Counter(static_cast<double>(state.iterations() * n),

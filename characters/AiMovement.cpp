@@ -1,5 +1,6 @@
 #include "characters/AiMovement.h"
 
+#include "arena/ArenaEvents.h"
 #include "arena/ArenaServices.h"
 #include "arena/IngameManager.h"
 #include "characters/LevelLinks.h"
@@ -48,7 +49,7 @@ void AiMovement::OnSceneLoadComplete() {
     arena::RegisterLevelHandler(EventTypes::LevelStart, EventHandler::Of(this, &AiMovement::Started));
     arena::RegisterLevelHandler(EventTypes::LevelFail, EventHandler::Of(this, &AiMovement::MatchDone));
     arena::RegisterLevelHandler(EventTypes::LevelSuccess, EventHandler::Of(this, &AiMovement::MatchDone));
-    arena::RegisterLevelHandler(EventTypes::TowerDestroyed, EventHandler::Of(this, &AiMovement::CastleCrashed));
+    arena::RegisterLevelHandler(ArenaEvents::TowerDestroyed, EventHandler::Of(this, &AiMovement::CastleCrashed));
     arena::RegisterLevelHandler(EventTypes::LevelSuccess, EventHandler::Of(this, &AiMovement::Fail));
     arena::RegisterLevelHandler(EventTypes::LevelFail, EventHandler::Of(this, &AiMovement::Win));
     bonusSpeed = static_cast<float>(characters::StoredLevel()) * 0.1f;
@@ -150,7 +151,7 @@ engine::Routine AiMovement::CheckBackpack() {
         if (movingState == MovingState::Collecting) {
             if (multiisland) {
                 CollisionArgs args(GetComponent<engine::Collider>());
-                EventRunner::ResetCollision(&args);
+                ArenaEventRunner::ResetCollision(&args);
             }
             if (!SetRandomBridge()) {
                 // Nowhere to take the bricks: keep collecting and ask again later.
@@ -354,7 +355,7 @@ void AiMovement::DropToWater(bool getup) {
     SetRandomBridge();
     if (multiisland) {
         CollisionArgs args(GetComponent<engine::Collider>());
-        EventRunner::ResetCollision(&args);
+        ArenaEventRunner::ResetCollision(&args);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "characters/PlayerMovement.h"
 
 #include "arena/AreaControl.h"
+#include "arena/ArenaEvents.h"
 #include "arena/ArenaServices.h"
 #include "characters/LevelLinks.h"
 #include "characters/Steering.h"
@@ -106,14 +107,14 @@ void PlayerMovement::OnTriggerEnter(engine::Collider& other) {
     const AreaControl* area = other.GetComponent<AreaControl>();
     const int32_t a = area ? area->viewAngle : 0;
     IntArgs args(a);
-    EventRunner::BridgeView(&args);
+    ArenaEventRunner::BridgeView(&args);
     SetZoomX(static_cast<float>(a) * -0.125f);
 }
 
 void PlayerMovement::OnTriggerExit(engine::Collider& other) {
     if (!other.CompareTag("BridgeArea")) return;
     IntArgs args(0);
-    EventRunner::BridgeView(&args);
+    ArenaEventRunner::BridgeView(&args);
     SetZoomX(0);
 }
 

@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "framework/events/EventManager.h"
 #include "framework/managers/MainManager.h"
+#include "framework/utility/IdNames.h"
 
 namespace Tandrix::Managers {
 
@@ -13,30 +14,36 @@ using engine::SceneObject;
 using engine::Transform;
 using engine::Vector3;
 
+namespace {
+Utility::IdNames& PoolIdTable() {
+    static Utility::IdNames ids("pool id", {{"Currency", 0},
+                                            {"CurrencyDropElement", 1},
+                                            {"CurrencyText", 2},
+                                            {"Collectable", 3},
+                                            {"PoofFX", 5},
+                                            {"WinFX", 6}});
+    return ids;
+}
+}  // namespace
+
+void DeclarePoolId(PoolID id, std::string_view name) {
+    PoolIdTable().Declare(static_cast<int32_t>(id), name);
+    RegisterPoolIdEnum();
+}
+
+const Utility::IdNames& PoolIds() {
+    return PoolIdTable();
+}
+
+void RegisterPoolIdEnum() {
+    std::vector<std::pair<std::string, PoolID>> values;
+    for (const auto& [name, value] : PoolIdTable().Entries()) values.emplace_back(name, static_cast<PoolID>(value));
+    engine::RegisterEnum<PoolID>("PoolID", std::move(values));
+}
+
 std::string_view PoolIdName(PoolID id) {
-    switch (id) {
-        case PoolID::Currency:
-            return "Currency";
-        case PoolID::CurrencyDropElement:
-            return "CurrencyDropElement";
-        case PoolID::CurrencyText:
-            return "CurrencyText";
-        case PoolID::Collectable:
-            return "Collectable";
-        case PoolID::WaterFX:
-            return "WaterFX";
-        case PoolID::PoofFX:
-            return "PoofFX";
-        case PoolID::WinFX:
-            return "WinFX";
-        case PoolID::BrickEnemy:
-            return "BrickEnemy";
-        case PoolID::BrickEnemy1:
-            return "BrickEnemy1";
-        case PoolID::BricklEnemy2:
-            return "BricklEnemy2";
-    }
-    return "";
+    const std::string* name = PoolIdTable().NameOf(static_cast<int32_t>(id));
+    return name ? std::string_view(*name) : std::string_view();
 }
 
 std::string DescribePoolId(PoolID id) {

@@ -16,16 +16,7 @@ namespace Tandrix {
 void RegisterServicesTypes() {
     using namespace Tandrix::Managers;
     using namespace Tandrix::Variables;
-    engine::RegisterEnum<PoolID>("PoolID", {{"Currency", PoolID::Currency},
-                                            {"CurrencyDropElement", PoolID::CurrencyDropElement},
-                                            {"CurrencyText", PoolID::CurrencyText},
-                                            {"Collectable", PoolID::Collectable},
-                                            {"WaterFX", PoolID::WaterFX},
-                                            {"PoofFX", PoolID::PoofFX},
-                                            {"WinFX", PoolID::WinFX},
-                                            {"BrickEnemy", PoolID::BrickEnemy},
-                                            {"BrickEnemy1", PoolID::BrickEnemy1},
-                                            {"BricklEnemy2", PoolID::BricklEnemy2}});
+    RegisterPoolIdEnum();
     engine::RegisterEnum<PrefStringID>("PrefStringID", {{"string1", PrefStringID::string1}});
     engine::RegisterEnum<PrefFloatID>("PrefFloatID", {{"float1", PrefFloatID::float1}});
     engine::RegisterEnum<PrefIntID>("PrefIntID", {{"int1", PrefIntID::int1}});

@@ -11,9 +11,6 @@ namespace engine {
 class Collider;
 }
 
-// Defined with the teams in the arena; only its storage is needed here.
-enum class EnemyType : int32_t;
-
 namespace Tandrix::Managers::Events {
 
 class EventArgs {
@@ -44,10 +41,19 @@ public:
     bool addIncrementally;
 };
 
-class EnemyTypeArgs : public EventArgs {
+// A record carrying one value of a game's own enumeration (a team, a kind of pickup). Traces
+// read it through EnumValue without knowing the enumeration.
+class EnumArgsBase : public EventArgs {
 public:
-    explicit EnemyTypeArgs(EnemyType value) : value(value) {}
-    EnemyType value;
+    virtual int64_t EnumValue() const = 0;
+};
+
+template <class E>
+class EnumArgs : public EnumArgsBase {
+public:
+    explicit EnumArgs(E value) : value(value) {}
+    int64_t EnumValue() const override { return static_cast<int64_t>(value); }
+    E value;
 };
 
 class IntArgs : public EventArgs {

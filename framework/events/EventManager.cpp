@@ -3,23 +3,44 @@
 #include <stdexcept>
 #include <string>
 
+#include "framework/utility/IdNames.h"
+
 namespace Tandrix::Managers::Events {
 
+namespace {
+Utility::IdNames& KindTable() {
+    static Utility::IdNames kinds(
+        "event kind",
+        {{"LevelStart", 0},     {"LevelFail", 1},       {"LevelSuccess", 2},   {"LevelFinish", 3},
+         {"LevelRestart", 4},   {"LoadSceneStart", 5},  {"LoadSceneFinish", 6}, {"ProgressChange", 7},
+         {"VibrationChange", 8}, {"CurrencyEarned", 9}, {"CurrencySpent", 10}, {"BoughtItem", 11},
+         {"LevelLoaded", 12},   {"OnStationary", 13},   {"OnHoldStart", 14},   {"OnHoldFinish", 15},
+         {"OnPause", 16},       {"OnResume", 17},       {"OnRestartClick", 18}});
+    return kinds;
+}
+
+void CheckKindNumber(int32_t i, const char* who) {
+    if (i < 0 || i >= kEventKindLimit)
+        throw std::out_of_range(std::string(who) + ": no event kind " + std::to_string(i) + " (kinds are 0.." +
+                                std::to_string(kEventKindLimit - 1) + ")");
+}
+}  // namespace
+
+void DeclareEventKind(EventTypes kind, std::string_view name) {
+    CheckKindNumber(static_cast<int32_t>(kind), "DeclareEventKind");
+    KindTable().Declare(static_cast<int32_t>(kind), name);
+}
+
+const Utility::IdNames& EventKinds() {
+    return KindTable();
+}
+
 const char* EventTypeName(EventTypes type) {
-    static constexpr const char* kNames[kEventTypeCount] = {
-        "LevelStart",     "LevelFail",       "LevelSuccess",   "LevelFinish",     "LevelRestart",
-        "LoadSceneStart", "LoadSceneFinish", "ProgressChange", "VibrationChange", "CurrencyEarned",
-        "CurrencySpent",  "BoughtItem",      "LevelLoaded",    "OnStationary",    "OnHoldStart",
-        "OnHoldFinish",   "OnPause",         "OnResume",       "OnRestartClick",  "getinturret",
-        "TowerDestroyed", "Blackout",        "Colorize",       "CheckWays",       "CastleCrash",
-        "HealStart",      "Healdone",        "BridgeView",     "ResetCollision"};
     auto i = static_cast<int32_t>(type);
-    if (i < 0 || i >= kEventTypeCount) {
-        thread_local std::string text;
-        text = "EventTypes(" + std::to_string(i) + ")";
-        return text.c_str();
-    }
-    return kNames[i];
+    if (const std::string* name = KindTable().NameOf(i)) return name->c_str();
+    thread_local std::string text;
+    text = "EventTypes(" + std::to_string(i) + ")";
+    return text.c_str();
 }
 
 namespace {
@@ -30,13 +51,14 @@ const EventManager::HandlerList& EmptyList() {
 }  // namespace
 
 EventManager::EventManager() {
-    events.fill(EmptyList());
     onStationary = EmptyList();
 }
 
 void EventManager::Initialize() {
     if (initialized_) throw std::logic_error("EventManager.Initialize: this bus is already initialised");
     initialized_ = true;
+    // Lists of further kinds start empty when a kind is first registered.
+    events.assign(static_cast<size_t>(kFirstGameEventKind), HandlerList{});
     for (auto& list : events)
         list = std::make_shared<const std::vector<EventHandler>>(
             EventHolder<std::vector<EventHandler>>{}.OnEvent);
@@ -47,13 +69,18 @@ void EventManager::Initialize() {
 
 const EventManager::HandlerList& EventManager::ListOf(EventTypes eventType) const {
     auto i = static_cast<int32_t>(eventType);
-    if (i < 0 || i >= kEventTypeCount)
-        throw std::out_of_range(std::string("EventManager: no event kind ") + EventTypeName(eventType));
+    CheckKindNumber(i, "EventManager");
+    if (static_cast<size_t>(i) >= events.size() || !events[static_cast<size_t>(i)]) return EmptyList();
     return events[static_cast<size_t>(i)];
 }
 
 EventManager::HandlerList& EventManager::ListOf(EventTypes eventType) {
-    return const_cast<HandlerList&>(static_cast<const EventManager*>(this)->ListOf(eventType));
+    auto i = static_cast<int32_t>(eventType);
+    CheckKindNumber(i, "EventManager");
+    const auto at = static_cast<size_t>(i);
+    if (at >= events.size()) events.resize(at + 1);
+    if (!events[at]) events[at] = EmptyList();
+    return events[at];
 }
 
 const std::vector<EventHandler>& EventManager::Handlers(EventTypes eventType) const {
@@ -98,6 +125,8 @@ void EventManager::Register(EventTypes eventType, const EventHandler& callback, 
 
 void EventManager::Unregister(EventTypes eventType, const EventHandler& callback) {
     if (!initialized_) return;
+    const HandlerList& current = static_cast<const EventManager*>(this)->ListOf(eventType);
+    if (current->empty()) return;
     HandlerList& list = ListOf(eventType);
     list = WithoutLast(list, callback);
 }
@@ -112,7 +141,7 @@ EventManager::TraceHook& EventManager::TraceHookSlot() {
 void EventManager::InvokeEvent(EventTypes eventType, EventArgs* eventArgs) {
     // The trace sees every raise, handled or not, before its handlers run.
     if (const TraceHook& trace = TraceHookSlot()) trace(eventType, eventArgs);
-    const HandlerList& list = ListOf(eventType);
+    const HandlerList& list = static_cast<const EventManager*>(this)->ListOf(eventType);
     if (list->empty()) return;
     Dispatch(list, eventArgs);
 }

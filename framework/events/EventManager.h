@@ -10,7 +10,6 @@
 // first handler of LevelFinish and LevelRestart) removes them before the next level loads.
 // OnStationary has its own fast channel (RegisterOnStationary / RunOnStationary) with no look-up.
 
-#include <array>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -75,7 +74,8 @@ private:
 
     std::vector<EventCallback> autoUnregisterEvents;
     std::vector<EventCallback> fastEvents;
-    std::array<HandlerList, kEventTypeCount> events;
+    // Indexed by kind; grown when a kind beyond the end is first registered.
+    std::vector<HandlerList> events;
     HandlerList onStationary;
     bool initialized_ = false;
 };

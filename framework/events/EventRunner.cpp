@@ -8,17 +8,15 @@
 
 namespace Tandrix::Managers::Events {
 
-namespace {
-void Raise(EventTypes type, EventArgs* args = nullptr) {
-    if (EventManager* bus = EventRunner::Bus()) bus->InvokeEvent(type, args);
-}
-}  // namespace
-
 EventManager* EventRunner::Bus() {
     // Looking must not create a root manager (and start the game) as a side effect of a raise.
     if (!engine::World::Current()) return nullptr;
     MainManager* root = MainManager::Existing();
     return root ? root->EventManager() : nullptr;
+}
+
+void EventRunner::Raise(EventTypes kind, EventArgs* args) {
+    if (EventManager* bus = Bus()) bus->InvokeEvent(kind, args);
 }
 
 void EventRunner::LevelStart() {
@@ -62,10 +60,6 @@ bool EventRunner::SpendCurrency(int32_t currencyId, int32_t amount, bool increme
     return true;
 }
 
-void EventRunner::CastleCrash() {
-    Raise(EventTypes::CastleCrash);
-}
-
 void EventRunner::LoadSceneStart(bool levelFinish) {
     BoolArgs args(levelFinish);
     Raise(EventTypes::LoadSceneStart, &args);
@@ -85,32 +79,8 @@ void EventRunner::HoldStart(Vector3Args* args) {
 void EventRunner::HoldFinish(Vector3Args* args) {
     Raise(EventTypes::OnHoldFinish, args);
 }
-void EventRunner::TowerDetroyed(EnemyTypeArgs* args) {
-    Raise(EventTypes::TowerDestroyed, args);
-}
-void EventRunner::Blackout() {
-    Raise(EventTypes::Blackout);
-}
-void EventRunner::Colorize() {
-    Raise(EventTypes::Colorize);
-}
-void EventRunner::CheckWays() {
-    Raise(EventTypes::CheckWays);
-}
-void EventRunner::HealStarted() {
-    Raise(EventTypes::HealStart);
-}
-void EventRunner::HealDone() {
-    Raise(EventTypes::Healdone);
-}
-void EventRunner::BridgeView(IntArgs* args) {
-    Raise(EventTypes::BridgeView, args);
-}
 void EventRunner::ProgressChange(IntArgs* args) {
     Raise(EventTypes::ProgressChange, args);
-}
-void EventRunner::ResetCollision(CollisionArgs* args) {
-    Raise(EventTypes::ResetCollision, args);
 }
 
 }  // namespace Tandrix::Managers::Events

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "framework/events/EventArgs.h"
+#include "framework/events/EventTypes.h"
 
 namespace Tandrix::Managers::Events {
 
@@ -14,6 +15,8 @@ class EventRunner {
 public:
     // The root manager's bus, or nullptr before it exists.
     static EventManager* Bus();
+    // Raises any kind, the framework's or a game's, on the root manager's bus.
+    static void Raise(EventTypes kind, EventArgs* args = nullptr);
 
     static void LevelStart();  // IntArgs with the stored "Level"
     static void LevelFail();
@@ -27,22 +30,13 @@ public:
     // changed by the currency table's handler. False without a bus or a currency table; throws
     // std::out_of_range for an id outside the table.
     static bool SpendCurrency(int32_t currencyId, int32_t amount, bool incremental);
-    static void CastleCrash();
     static void LoadSceneStart(bool levelFinish);
     static void LoadSceneFinish();
     static void Stationary(Vector3Args* args);
     static void HoldStart(Vector3Args* args);
     static void HoldFinish(Vector3Args* args);
-    static void TowerDetroyed(EnemyTypeArgs* args);
-    static void Blackout();
-    static void Colorize();
-    static void CheckWays();
-    static void HealStarted();
-    static void HealDone();
-    static void BridgeView(IntArgs* args);
     // IntArgs: how much of the level's goal is done, in thousandths (the HUD's progress bar).
     static void ProgressChange(IntArgs* args);
-    static void ResetCollision(CollisionArgs* args);
 };
 
 }  // namespace Tandrix::Managers::Events

@@ -1,7 +1,14 @@
 #pragma once
-// The kinds of event on the bus. The numbers are stable: content and handlers key on them.
+// The kinds of event on the bus. The list is open: the framework names its own kinds here and a
+// game adds its own (as EventTypes values of its own numbers) with DeclareEventKind at start-up.
+// The numbers are stable: content and handlers key on them.
 
 #include <cstdint>
+#include <string_view>
+
+namespace Tandrix::Utility {
+class IdNames;
+}
 
 namespace Tandrix::Managers::Events {
 
@@ -25,21 +32,22 @@ enum class EventTypes : int32_t {
     OnPause = 16,
     OnResume = 17,
     OnRestartClick = 18,
-    getinturret = 19,
-    TowerDestroyed = 20,
-    Blackout = 21,
-    Colorize = 22,
-    CheckWays = 23,
-    CastleCrash = 24,
-    HealStart = 25,
-    Healdone = 26,
-    BridgeView = 27,
-    ResetCollision = 28,
 };
 
-inline constexpr int kEventTypeCount = 29;
+// A game's kinds start here; the framework's future kinds are numbered from kFirstLaterFrameworkKind
+// so that they never take a number a game already uses.
+inline constexpr int32_t kFirstGameEventKind = 19;
+inline constexpr int32_t kFirstLaterFrameworkKind = 1000;
+// The bus keeps one handler list per number below this.
+inline constexpr int32_t kEventKindLimit = 4096;
 
-// The enumerator's name, for error messages; "EventTypes(<n>)" for a value outside the list.
+// Names a game's kind for traces and messages. Throws (see IdNames::Declare) when the number or
+// the name is already taken, and std::out_of_range for a number outside 0..kEventKindLimit-1.
+void DeclareEventKind(EventTypes kind, std::string_view name);
+// The framework's kinds and every declared one.
+const Utility::IdNames& EventKinds();
+
+// The kind's name, for traces and error messages; "EventTypes(<n>)" for an undeclared number.
 const char* EventTypeName(EventTypes type);
 
 }  // namespace Tandrix::Managers::Events

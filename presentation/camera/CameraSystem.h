@@ -1,24 +1,33 @@
 #pragma once
-// Switches the level's four authored views on level events, and turns the gameplay view towards
-// a bridge while the player stands at one.
+// Switches the level's authored views on level events: 0 level overview (LevelLoaded), 1 gameplay
+// (LevelStart), 2 fail (LevelFail). A game adds its own views and turns through components on the
+// same object that implement CameraViewRules.
 //
-// Vcams by index: 0 level overview (LevelLoaded), 1 gameplay (LevelStart, Healdone), 2 fail
-// (LevelFail), 3 heal (HealStart). The handlers are registered in the initialisation pass that
-// runs inside the LevelLoaded dispatch, so the LevelLoaded handler first fires on the next load:
-// at load time the view is the one authored active in the level.
+// The handlers are registered in the initialisation pass that runs inside the LevelLoaded
+// dispatch, so the LevelLoaded handler first fires on the next load: at load time the view is the
+// one authored active in the level.
 
 #include <vector>
 
-#include "engine/tween/TweenHandle.h"
 #include "engine/vcam/VirtualCamera.h"
 #include "framework/events/EventArgs.h"
+#include "framework/events/EventHandler.h"
+#include "framework/events/EventTypes.h"
 #include "framework/utility/QXMonoBehaviour.h"
+
+class CameraSystem;
+
+// A game's own view changes. The camera system calls each one on its object right after its own
+// registrations, so their handlers keep that place in each kind's order.
+class CameraViewRules {
+public:
+    virtual ~CameraViewRules() = default;
+    virtual void RegisterViews(CameraSystem& cameras) = 0;
+};
 
 class CameraSystem : public Tandrix::Utility::QXMonoBehaviour {
 public:
-    static constexpr int kOverview = 0, kGameplay = 1, kFail = 2, kHeal = 3;
-    static constexpr float kBridgePitch = 40.0f;
-    static constexpr float kBridgeTurnTime = 0.35f;
+    static constexpr int kOverview = 0, kGameplay = 1, kFail = 2;
 
     std::vector<engine::Ref<engine::VirtualCamera>> Vcams;
 
@@ -28,19 +37,15 @@ public:
     // Deactivates every camera's object in order, then activates Vcams[index]'s. An index outside
     // Vcams, or one whose camera is gone, changes nothing (one log line).
     void ChangeCamera(int index);
+    // The camera at index, or nullptr (one log line naming `purpose`).
+    engine::VirtualCamera* CameraAt(int index, const char* purpose) const;
+
+    // A level-scoped handler; a second pass before the sweep (a reload of the same scene) does not
+    // double it. Nothing without a bus.
+    void AddLevelHandler(Tandrix::Managers::Events::EventTypes kind,
+                         const Tandrix::Managers::Events::EventHandler& handler);
 
     void LevelLoaded(Tandrix::Managers::Events::EventArgs* args);
     void LevelStarted(Tandrix::Managers::Events::EventArgs* args);
     void LevelFailed(Tandrix::Managers::Events::EventArgs* args);
-    void HealStart(Tandrix::Managers::Events::EventArgs* args);
-    void HealDone(Tandrix::Managers::Events::EventArgs* args);
-    // Takes an IntArgs with the bridge area's view angle: 0, 30 or -30 turn the gameplay view to
-    // yaw 0, 15 or -15 at pitch 40; any other value or record is ignored.
-    void BridgeView(Tandrix::Managers::Events::EventArgs* args);
-
-    // The yaw for a bridge view angle, or false when the angle has no view.
-    static bool BridgeYaw(int viewAngle, float& yaw);
-
-private:
-    engine::TweenHandle bridgeTween_;
 };

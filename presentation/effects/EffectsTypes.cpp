@@ -1,6 +1,5 @@
 #include "presentation/effects/EffectsTypes.h"
 
-#include "presentation/effects/BlackoutController.h"
 #include "presentation/effects/ColorController.h"
 #include "presentation/effects/ColorPalette.h"
 #include "presentation/effects/ResultMoment.h"
@@ -11,7 +10,6 @@
 #include "presentation/effects/SpriteGlow.h"
 
 void RegisterEffectsTypes() {
-    engine::RegisterType<BlackoutController>("BlackoutController");
     engine::RegisterType<ColorPalette>("ColorPalette");
     engine::RegisterType<ColorController>("ColorController");
     engine::RegisterType<ResultMoment>("ResultMoment");

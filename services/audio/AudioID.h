@@ -1,23 +1,29 @@
 #pragma once
-// The game's sounds. The value is also the index of the sound's entry in the audio table.
+// The sounds. The value is also the index of the sound's entry in the audio table. The list is
+// open: the framework names the menus' sounds here and a game adds its own (AudioID values of its
+// own numbers) with DeclareSound at start-up; content stores ids by name.
 
 #include <cstdint>
+#include <string_view>
+
+namespace Tandrix::Utility {
+class IdNames;
+}
 
 namespace Tandrix::Managers {
 
 enum class AudioID : int32_t {
-    Collect = 0,
-    Put = 1,
-    Throw = 2,
-    CastleHit = 3,
-    CastleFall = 4,
-    KnockDown = 5,
-    Splash = 6,
     Click = 7,
     Win = 8,
     Lose = 9,
 };
 
-inline constexpr int32_t kAudioIDCount = 10;
+// Names a game's sound; the content name of the id follows. Throws (see IdNames::Declare) when the
+// number or the name is already taken.
+void DeclareSound(AudioID id, std::string_view name);
+// Registers the content names of every declared sound (the audio manager's type registration does).
+void RegisterAudioIdEnum();
+// The framework's sounds and every declared one, in value order.
+const Utility::IdNames& SoundIds();
 
 }  // namespace Tandrix::Managers

@@ -11,6 +11,7 @@
 #include "framework/events/EventManager.h"
 #include "framework/events/EventRunner.h"
 #include "framework/managers/MainManager.h"
+#include "framework/utility/IdNames.h"
 
 namespace Tandrix::Managers {
 
@@ -21,7 +22,7 @@ using Events::EventTypes;
 namespace {
 
 std::string IdName(AudioID id) {
-    if (const std::string* n = engine::EnumInfoOf<AudioID>().NameOf(static_cast<int64_t>(id))) return *n;
+    if (const std::string* n = SoundIds().NameOf(static_cast<int32_t>(id))) return *n;
     return "AudioID(" + std::to_string(static_cast<int32_t>(id)) + ")";
 }
 
@@ -85,7 +86,9 @@ void AudioManager::BuildTable() {
     if (!table) engine::Log("AudioManager: scriptableAudio is not set; no sound will play");
     size_t entries = table ? table->audioData.size() : 0;
     std::string missing;
-    for (int32_t i = 0; i < kAudioIDCount; ++i) {
+    // Every declared sound, the framework's and the game's; entries no sound is declared for stay unused.
+    for (const auto& declared : SoundIds().Entries()) {
+        const int32_t i = declared.second;
         auto id = static_cast<AudioID>(i);
         if (static_cast<size_t>(i) >= entries) {
             missing += (missing.empty() ? "" : ", ") + IdName(id);

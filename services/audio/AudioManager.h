@@ -37,7 +37,7 @@ public:
 
     // Authored, in order.
     engine::Ref<ScriptableAudio> scriptableAudio;
-    AudioID testAudioID = AudioID::Collect;
+    AudioID testAudioID = AudioID::Click;
     engine::Ref<engine::AudioMixerGroup> soundMixerGroup;
     engine::Ref<engine::AudioMixerGroup> musicMixerGroup;
     // Built at start-up; the entries live in the audio table.

@@ -7,6 +7,7 @@
 
 #include "app/Headless.h"
 #include "app/Registration.h"
+#include "arena/ArenaIds.h"
 #include "characters/AiMovement.h"
 #include "characters/PlayerMovement.h"
 #include "engine/content/SceneManager.h"
@@ -53,7 +54,7 @@ TEST(StagedKnockdownTest, ARivalSentInKnocksThePlayersCharacterDownByTheRule) {
                               ->AudioManager()
                               .As<Tandrix::Managers::AudioManager>();
             ASSERT_NE(audio, nullptr);
-            knocks = audio->PlayCount(AudioID::KnockDown);
+            knocks = audio->PlayCount(ArenaSounds::KnockDown);
         }
     }
     ASSERT_GE(staged->sentAt(), 60) << "not before the frame asked for";
@@ -66,7 +67,7 @@ TEST(StagedKnockdownTest, ARivalSentInKnocksThePlayersCharacterDownByTheRule) {
     EXPECT_EQ(player->backPack->NumberOfBrick(), 0) << "the knocked-down character dropped its bricks";
     auto* audio =
         Tandrix::Managers::MainManager::Existing()->AudioManager().As<Tandrix::Managers::AudioManager>();
-    EXPECT_GT(audio->PlayCount(AudioID::KnockDown), knocks) << "heard as a knock-down";
+    EXPECT_GT(audio->PlayCount(ArenaSounds::KnockDown), knocks) << "heard as a knock-down";
     for (AiMovement* ai : world.FindObjectsOfType<AiMovement>())
         EXPECT_NE(ai->postoGO.get(), &player->transform())
             << ai->sceneObject().name << " went back to its own business";

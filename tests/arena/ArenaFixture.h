@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "arena/ArenaCharacter.h"
+#include "arena/ArenaEvents.h"
+#include "arena/ArenaIds.h"
 #include "arena/ArenaTypes.h"
 #include "arena/CollectableController.h"
 #include "arena/ColorChanger.h"
@@ -25,6 +27,7 @@
 #include "framework/FrameworkTypes.h"
 #include "framework/events/EventManager.h"
 #include "framework/managers/MainManager.h"
+#include "framework/utility/IdNames.h"
 #include "services/PoolingManager.h"
 #include "services/ServicesTypes.h"
 #include "support/TempProfile.h"
@@ -68,13 +71,13 @@ protected:
         table = std::make_unique<Tandrix::Managers::ScriptablePooling>();
         engine::SceneObject* templates = Make("Templates");
         templates->SetActive(false);
-        for (int i = 0; i < Tandrix::Managers::kPoolIdCount; ++i) {
-            auto id = static_cast<Tandrix::Managers::PoolID>(i);
-            engine::SceneObject* t = world.CreateObject(std::string(Tandrix::Managers::PoolIdName(id)));
+        // Every pool id, the framework's and the arena's, in table order.
+        for (const auto& [name, i] : Tandrix::Managers::PoolIds().Entries()) {
+            engine::SceneObject* t = world.CreateObject(name);
             t->transform().SetParent(&templates->transform());
             t->AddComponent<Tandrix::Managers::PoolElement>();
             if (i == 3 || i >= 7) MakeBrickTemplate(*t);
-            table->poolObjects.push_back({t, std::string(Tandrix::Managers::PoolIdName(id)), 2, true});
+            table->poolObjects.push_back({t, name, 2, true});
         }
         engine::SceneObject* root = Make("Main");
         pool = root->AddComponent<Tandrix::Managers::PoolingManager>();

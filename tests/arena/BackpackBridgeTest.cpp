@@ -149,8 +149,8 @@ TEST_F(BackpackTest, HealingStopsAt99AndLeavingRaisesHealdoneAgain) {
     pad->Anim = padObj->AddComponent<engine::Animator>();
     pad->HealBar = padObj->AddComponent<engine::Animator>();
     pad->Heal = padObj->AddComponent<engine::ParticleSystem>();
-    int* started = Count(EventTypes::HealStart);
-    int* doneCount = Count(EventTypes::Healdone);
+    int* started = Count(ArenaEvents::HealStart);
+    int* doneCount = Count(ArenaEvents::Healdone);
     Frames(1);
     castle->CastleHP = 96;
     Fill(player.pack, 10);
@@ -392,10 +392,13 @@ protected:
         castle->activateRing = Make("ring")->AddComponent<engine::SpriteRenderer>();
         return castle;
     }
-    // Plays of every sound, in AudioID order.
+    // Plays of every sound, indexed by AudioID value (the menus' sounds come last).
     std::vector<int> Plays() const {
         std::vector<int> n;
-        for (int i = 0; i < kAudioIDCount; ++i) n.push_back(audio->PlayCount(static_cast<AudioID>(i)));
+        for (const auto& [name, i] : Tandrix::Managers::SoundIds().Entries()) {
+            n.resize(static_cast<size_t>(i) + 1, 0);
+            n[static_cast<size_t>(i)] = audio->PlayCount(static_cast<AudioID>(i));
+        }
         return n;
     }
 
@@ -412,7 +415,7 @@ TEST_F(FeedbackTest, EachActionAsksForItsSoundAndTheHardOnesShake) {
         std::function<void()> act;
     };
     std::vector<Case> cases{
-        {"picking a brick up", AudioID::Collect, false,
+        {"picking a brick up", ArenaSounds::Collect, false,
          [&] {
              Actor player = MakeActor("Player", UnitType::Player, EnemyType::None);
              engine::SceneObject* spot = Make("Spot");
@@ -421,7 +424,7 @@ TEST_F(FeedbackTest, EachActionAsksForItsSoundAndTheHardOnesShake) {
              Seconds(0.2f);
              player.pack->OnTriggerStay(*trigger);
          }},
-        {"laying a step", AudioID::Put, false,
+        {"laying a step", ArenaSounds::Put, false,
          [&] {
              BrickPlacer* step = Step(2);
              engine::BoxCollider* trigger = Box(&step->sceneObject(), true, "Bridge");
@@ -433,7 +436,7 @@ TEST_F(FeedbackTest, EachActionAsksForItsSoundAndTheHardOnesShake) {
              Frames(1);
              player.pack->OnTriggerStay(*trigger);
          }},
-        {"throwing into a castle", AudioID::Throw, false,
+        {"throwing into a castle", ArenaSounds::Throw, false,
          [&] {
              EnemyCastle(50);
              Actor player = MakeActor("Player", UnitType::Player, EnemyType::None);
@@ -441,7 +444,7 @@ TEST_F(FeedbackTest, EachActionAsksForItsSoundAndTheHardOnesShake) {
              Frames(1);
              player.pack->OnTriggerEnter(*castleTrigger);
          }},
-        {"a brick striking the castle", AudioID::CastleHit, true,
+        {"a brick striking the castle", ArenaSounds::CastleHit, true,
          [&] {
              EnemyCastle(50);
              Actor player = MakeActor("Player", UnitType::Player, EnemyType::None);
@@ -450,12 +453,12 @@ TEST_F(FeedbackTest, EachActionAsksForItsSoundAndTheHardOnesShake) {
              player.pack->OnTriggerEnter(*castleTrigger);
              Seconds(0.3f);  // the brick's flight lands
          }},
-        {"a castle falling", AudioID::CastleFall, true,
+        {"a castle falling", ArenaSounds::CastleFall, true,
          [&] {
              EnemyCastle(0)->GetDamage(1);
              Seconds(0.3f);
          }},
-        {"a knock-down", AudioID::KnockDown, true,
+        {"a knock-down", ArenaSounds::KnockDown, true,
          [&] {
              Actor enemy = MakeActor("AI", UnitType::Enemy, EnemyType::Enemy1);
              Actor player = MakeActor("Player", UnitType::Player, EnemyType::None);
@@ -463,7 +466,7 @@ TEST_F(FeedbackTest, EachActionAsksForItsSoundAndTheHardOnesShake) {
              hit.gameObject = &player.pack->sceneObject();
              enemy.pack->OnCollisionEnter(hit);
          }},
-        {"falling into the water", AudioID::Splash, false,
+        {"falling into the water", ArenaSounds::Splash, false,
          [&] {
              Actor player = MakeActor("Player", UnitType::Player, EnemyType::None);
              engine::BoxCollider* water = Box(Make("Water"), true, "Water");
@@ -505,7 +508,7 @@ TEST_F(FeedbackTest, EnemyThrowsIntoEnemyCastlesStayQuiet) {
     enemy.pack->OnTriggerEnter(*castleTrigger);
     Seconds(0.5f);
     EXPECT_EQ(castle->CastleHP, 48);
-    EXPECT_EQ(audio->PlayCount(AudioID::Throw), 0);
-    EXPECT_EQ(audio->PlayCount(AudioID::CastleHit), 0);
+    EXPECT_EQ(audio->PlayCount(ArenaSounds::Throw), 0);
+    EXPECT_EQ(audio->PlayCount(ArenaSounds::CastleHit), 0);
     EXPECT_TRUE(shaker.strengths.empty());
 }

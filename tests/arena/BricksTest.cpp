@@ -30,9 +30,9 @@ TEST_F(BricksTest, HoldersTakeBricksFromTheirTeamsPool) {
     };
     for (const Case& c : std::vector<Case>{{UnitType::Player, EnemyType::None, true, PoolID::Collectable},
                                            {UnitType::Player, EnemyType::Enemy2, true, PoolID::Collectable},
-                                           {UnitType::Enemy, EnemyType::Enemy1, true, PoolID::BrickEnemy},
-                                           {UnitType::Enemy, EnemyType::Enemy2, true, PoolID::BrickEnemy1},
-                                           {UnitType::Enemy, EnemyType::Enemy3, true, PoolID::BricklEnemy2},
+                                           {UnitType::Enemy, EnemyType::Enemy1, true, ArenaPools::BrickEnemy},
+                                           {UnitType::Enemy, EnemyType::Enemy2, true, ArenaPools::BrickEnemy1},
+                                           {UnitType::Enemy, EnemyType::Enemy3, true, ArenaPools::BricklEnemy2},
                                            {UnitType::Enemy, EnemyType::None, false, PoolID::Collectable},
                                            {UnitType::None, EnemyType::Enemy1, false, PoolID::Collectable}}) {
         SCOPED_TRACE(std::to_string(int(c.u)) + "/" + std::to_string(int(c.e)));

@@ -100,7 +100,7 @@ TEST_F(CastleTest, FallPerArenaKind) {
         castle->collectableSpawner = grid->AddComponent<CollectableSpawner>();
         int* fail = Count(EventTypes::LevelFail);
         int* success = Count(EventTypes::LevelSuccess);
-        int* tower = Count(EventTypes::TowerDestroyed);
+        int* tower = Count(ArenaEvents::TowerDestroyed);
         Frames(1);
         engine::Haptics::Get().ResetCounts();
         Hit(2);

@@ -50,13 +50,13 @@ TEST_F(IngameManagerTest, MultiIslandWinNeedsEnoughFallenTowers) {
         Frames(1);
         for (size_t i = 0; i < c.falls.size(); ++i) {
             EnemyTypeArgs args(c.falls[i]);
-            EventRunner::TowerDetroyed(&args);
+            ArenaEventRunner::TowerDetroyed(&args);
             EXPECT_EQ(*success, c.successAfter[i]) << "after fall " << i;
         }
         // Once won, further falls are not even counted.
         const int counted = manager->towerDestroyed;
         EnemyTypeArgs again(EnemyType::Enemy3);
-        EventRunner::TowerDetroyed(&again);
+        ArenaEventRunner::TowerDetroyed(&again);
         EXPECT_TRUE(manager->done);
         EXPECT_EQ(manager->towerDestroyed, counted);
         EXPECT_EQ(*success, 1);
@@ -71,7 +71,7 @@ TEST_F(IngameManagerTest, TowerCrashedWithoutTeamCountsButRemovesNothing) {
     Spec(Bridge("c"), EnemyType::Enemy1, EnemyType::Enemy2);
     Frames(1);
     IntArgs wrong(3);
-    bus->InvokeEvent(EventTypes::TowerDestroyed, &wrong);
+    bus->InvokeEvent(ArenaEvents::TowerDestroyed, &wrong);
     EXPECT_EQ(manager->towerDestroyed, 1);
     EXPECT_EQ(manager->multigameBridges.size(), 3u);
 }
@@ -82,8 +82,8 @@ TEST_F(IngameManagerTest, SingleIslandNeverWinsThroughTowerCount) {
     int* success = Count(EventTypes::LevelSuccess);
     Frames(1);
     EnemyTypeArgs args(EnemyType::Enemy1);
-    EventRunner::TowerDetroyed(&args);
-    EventRunner::TowerDetroyed(&args);
+    ArenaEventRunner::TowerDetroyed(&args);
+    ArenaEventRunner::TowerDetroyed(&args);
     EXPECT_EQ(*success, 0);
     EXPECT_FALSE(manager->done);
 }
@@ -98,7 +98,7 @@ TEST_F(IngameManagerTest, GetBridgeSkipsFallenIslandsAndReturnsNoneWithoutCandid
     Spec(e1e2, EnemyType::Enemy1, EnemyType::Enemy2);
     Frames(1);
     EnemyTypeArgs fall(EnemyType::Enemy1);
-    EventRunner::TowerDetroyed(&fall);
+    ArenaEventRunner::TowerDetroyed(&fall);
     for (int i = 0; i < 50; ++i) {
         EXPECT_EQ(manager->GetBridge(EnemyType::Enemy2), pe2);
         EXPECT_EQ(manager->GetBridge(EnemyType::None), pe2);
@@ -201,7 +201,7 @@ TEST_F(IngameManagerTest, NoFloorMaterialsLeavesIslandsButStillCountsTowers) {
     Frames(1);
     EXPECT_EQ(island->sharedMaterial(), &authored);
     EnemyTypeArgs args(EnemyType::Enemy1);
-    EventRunner::TowerDetroyed(&args);
+    ArenaEventRunner::TowerDetroyed(&args);
     EXPECT_EQ(manager->towerDestroyed, 1);
     EXPECT_TRUE(log.errors().empty());
 }

@@ -2,6 +2,7 @@
 
 #include "AudioManagerFixture.h"
 #include "engine/content/AssetDatabase.h"
+#include "framework/utility/IdNames.h"
 
 using namespace audiotest;
 
@@ -10,7 +11,8 @@ TEST_F(AudioManagerTest, AuthoredAudioContentServesEverySound) {
     auto& db = engine::AssetDatabase::Get();
     auto* authored = db.Load<ScriptableAudio>("assets/audio/AudioManager.asset.json");
     EXPECT_EQ(authored->name, "AudioManager");
-    ASSERT_GE(authored->audioData.size(), static_cast<size_t>(Tandrix::Managers::kAudioIDCount));
+    const auto& sounds = Tandrix::Managers::SoundIds().Entries();
+    ASSERT_GE(authored->audioData.size(), static_cast<size_t>(sounds.back().second) + 1);
     for (AudioData& d : authored->audioData) {
         SCOPED_TRACE(d.audioName);
         ASSERT_TRUE(d.clip);
@@ -37,6 +39,5 @@ TEST_F(AudioManagerTest, AuthoredAudioContentServesEverySound) {
     EXPECT_TRUE(m->GetFloat("MusicVolume", v));
     EXPECT_TRUE(m->GetFloat("MusicLowpass", v));
     EXPECT_FLOAT_EQ(v, 100);
-    for (int i = 0; i < Tandrix::Managers::kAudioIDCount; ++i)
-        EXPECT_NO_THROW(manager->PlayAudio(static_cast<AudioID>(i)));
+    for (const auto& [name, value] : sounds) EXPECT_NO_THROW(manager->PlayAudio(static_cast<AudioID>(value))) << name;
 }

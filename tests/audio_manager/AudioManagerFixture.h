@@ -34,6 +34,14 @@ using Tandrix::Managers::ScriptableAudio;
 using Tandrix::Managers::Events::EventManager;
 using Tandrix::Managers::Events::EventTypes;
 
+// The sounds a game adds to the framework's, as the tests' game declares them.
+inline constexpr AudioID kCollect{0}, kPut{1}, kThrow{2};
+inline void DeclareTestSounds() {
+    Tandrix::Managers::DeclareSound(kCollect, "Collect");
+    Tandrix::Managers::DeclareSound(kPut, "Put");
+    Tandrix::Managers::DeclareSound(kThrow, "Throw");
+}
+
 
 inline AudioData Entry(const char* name, engine::AudioClip* clip, bool ramp = false, bool music = false) {
     AudioData d;
@@ -55,6 +63,7 @@ protected:
         Tandrix::RegisterFrameworkTypes();
         RegisterMenusTypes();
         Tandrix::Managers::RegisterAudioManagerTypes();
+        DeclareTestSounds();
         engine::SceneObject* rootObj = Make("MainManager");
         root = rootObj->AddComponent<Tandrix::Managers::MainManager>();
         root->SetEnabled(false);  // the tests start the parts themselves

@@ -76,22 +76,22 @@ TEST_F(AudioManagerTest, PitchRampClimbsOnQuickRepeatsAndResetsAfterAGap) {
     for (const Step& step : steps) {
         SCOPED_TRACE("play " + std::to_string(i++));
         Seconds(step.wait);
-        manager->PlayAudio(AudioID::Collect);
+        manager->PlayAudio(kCollect);
         EXPECT_NEAR(collect.currentPitch, step.ramp, 1e-5);
         EXPECT_NEAR(s->pitch, step.pitch, 1e-5);
         EXPECT_NEAR(collect.lastTime, engine::Time::time(), 1e-5);
     }
     // Plays overlap instead of cutting each other.
     int voices = engine::AudioSystem::Current().activeVoiceCount();
-    manager->PlayAudio(AudioID::Collect);
-    manager->PlayAudio(AudioID::Collect);
+    manager->PlayAudio(kCollect);
+    manager->PlayAudio(kCollect);
     EXPECT_EQ(engine::AudioSystem::Current().activeVoiceCount(), voices + 2);
 
     // Without the ramp the pitch stays and the time is not tracked.
     AudioData& put = table->audioData[1];
     float bound = put.lastTime;
     for (int k = 0; k < 3; ++k) {
-        manager->PlayAudio(AudioID::Put);
+        manager->PlayAudio(kPut);
         Seconds(0.1f);
     }
     EXPECT_FLOAT_EQ(put.source->pitch, 1.0f);
@@ -180,9 +180,9 @@ TEST_F(AudioManagerTest, ShortTableSkipsMissingIdsWithOneLine) {
     EXPECT_TRUE(log.Contains("no sound for Put, Throw"));
     EXPECT_EQ(manager->soundDict.size(), 1u);
     EXPECT_EQ(manager->sceneObject().GetComponents<engine::AudioSource>().size(), 1u);
-    EXPECT_NO_THROW(manager->PlayAudio(AudioID::Collect));
+    EXPECT_NO_THROW(manager->PlayAudio(kCollect));
     try {
-        manager->PlayAudio(AudioID::Throw);
+        manager->PlayAudio(kThrow);
         FAIL() << "no entry must be an error";
     } catch (const std::out_of_range& e) {
         EXPECT_NE(std::string(e.what()).find("Throw"), std::string::npos);
@@ -197,7 +197,7 @@ TEST_F(AudioManagerTest, BrokenSetUpIsReportedAndNothingCrashes) {
     manager->Initialize();
     EXPECT_TRUE(log.Contains("musicMixerGroup is not set"));
     try {
-        manager->PlayAudio(AudioID::Put);
+        manager->PlayAudio(kPut);
         FAIL() << "an entry without a clip must say so";
     } catch (const std::invalid_argument& e) {
         EXPECT_NE(std::string(e.what()).find("\"Put\""), std::string::npos);

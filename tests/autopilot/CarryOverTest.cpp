@@ -11,6 +11,7 @@
 #include "engine/timers/TimerSystem.h"
 #include "engine/tween/TweenManager.h"
 #include "framework/events/EventManager.h"
+#include "framework/utility/IdNames.h"
 #include "framework/events/EventTypes.h"
 #include "framework/managers/MainManager.h"
 #include "framework/utility/Delayer.h"
@@ -44,9 +45,10 @@ Census Take(engine::World& world) {
     using namespace Tandrix::Managers::Events;
     if (auto* root = Tandrix::Managers::MainManager::Existing())
         if (EventManager* bus = root->EventManager()) {
-            for (int k = 0; k < kEventTypeCount; ++k)
+            // Every declared kind, the framework's and the arena's.
+            for (const auto& [name, k] : EventKinds().Entries())
                 if (int n = static_cast<int>(bus->Handlers(static_cast<EventTypes>(k)).size()))
-                    c[std::string("handler ") + EventTypeName(static_cast<EventTypes>(k))] = n;
+                    c["handler " + name] = n;
             c["handler (level-scoped records)"] = static_cast<int>(bus->AutoUnregisterEvents().size());
             c["handler (stationary)"] = static_cast<int>(bus->StationaryHandlers().size());
         }

@@ -231,8 +231,8 @@ TEST_F(AiMovementTest, TowerDestroyedDropsEverythingAndCollects) {
     Fill(ai, 12);
     Seconds(0.2f);
     ASSERT_EQ(ai->movingState, MovingState::MovingBridge);
-    Tandrix::Managers::Events::EnemyTypeArgs args(EnemyType::Enemy2);
-    Events::TowerDetroyed(&args);
+    EnemyTypeArgs args(EnemyType::Enemy2);
+    ArenaEventRunner::TowerDetroyed(&args);
     EXPECT_EQ(ai->backPack->NumberOfBrick(), 0);
     EXPECT_EQ(ai->movingState, MovingState::Collecting);
     EXPECT_TRUE(ai->donethrow);

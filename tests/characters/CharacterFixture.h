@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "arena/ArenaEvents.h"
 #include "arena/ArenaEnums.h"
 #include "arena/ArenaFixture.h"
 #include "characters/AiMovement.h"

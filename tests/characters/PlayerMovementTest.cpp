@@ -251,7 +251,7 @@ TEST_F(PlayerMovementTest, BridgeAreaSetsAndResetsTheView) {
         std::vector<int>* v;
         void On(Tandrix::Managers::Events::IntArgs* a) { v->push_back(a->value); }
     } rec{&views};
-    bus->Register(EventTypes::BridgeView, Tandrix::Managers::Events::EventHandler::Of(&rec, &Rec::On));
+    bus->Register(ArenaEvents::BridgeView, Tandrix::Managers::Events::EventHandler::Of(&rec, &Rec::On));
     engine::SceneObject* area = Make("Area");
     area->transform().SetPosition({0, 0.5f, 6});
     Box(area, true, "BridgeArea")->SetSize({2, 2, 2});

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "framework/events/EventManager.h"
+#include "framework/utility/IdNames.h"
 #include "support/TestWorld.h"
 
 using namespace Tandrix::Managers::Events;
@@ -199,12 +200,12 @@ TEST_F(EventBusTest, SweepRemovesALaterRegistrationOfAHandlerRemovedByHand) {
 }
 
 TEST_F(EventBusTest, TypedHandlersSkipNullAndOtherRecords) {
-    bus.Register(EventTypes::BridgeView, EventHandler::Of(&a, &Listener::OnInt));
+    bus.Register(EventTypes::ProgressChange, EventHandler::Of(&a, &Listener::OnInt));
     IntArgs three(3);
     BoolArgs yes(true);
-    EXPECT_EQ(Raise(EventTypes::BridgeView, &three), (Calls{"a.Int3"}));
-    EXPECT_TRUE(Raise(EventTypes::BridgeView, &yes).empty());
-    EXPECT_TRUE(Raise(EventTypes::BridgeView, nullptr).empty());
+    EXPECT_EQ(Raise(EventTypes::ProgressChange, &three), (Calls{"a.Int3"}));
+    EXPECT_TRUE(Raise(EventTypes::ProgressChange, &yes).empty());
+    EXPECT_TRUE(Raise(EventTypes::ProgressChange, nullptr).empty());
 }
 
 TEST_F(EventBusTest, HandlersOfDestroyedObjectsAreSkipped) {
@@ -250,12 +251,46 @@ TEST_F(EventBusTest, FastChannelIsSeparateFromTheKeyedMap) {
     EXPECT_TRUE(bus.FastEvents().empty());
 }
 
-TEST_F(EventBusTest, KindOutsideTheEnumerationIsAnError) {
-    auto bogus = static_cast<EventTypes>(29);
-    EXPECT_THROW(bus.InvokeEvent(bogus), std::out_of_range);
-    EXPECT_THROW(bus.Register(bogus, EventHandler::Of(&a, &Listener::OnA)), std::out_of_range);
-    EXPECT_STREQ(EventTypeName(EventTypes::Healdone), "Healdone");
-    EXPECT_STREQ(EventTypeName(bogus), "EventTypes(29)");
+TEST_F(EventBusTest, AGamesKindsAreDispatchedAndSweptLikeTheFrameworksOwn) {
+    // A kind far past the framework's: the bus grows for it.
+    constexpr EventTypes kPickedUp{kFirstGameEventKind + 40};
+    DeclareEventKind(kPickedUp, "TestPickedUp");
+    DeclareEventKind(kPickedUp, "TestPickedUp");  // start-up running twice changes nothing
+    EXPECT_STREQ(EventTypeName(kPickedUp), "TestPickedUp");
+    EXPECT_EQ(EventKinds().ValueOf("TestPickedUp"), static_cast<int32_t>(kPickedUp));
+
+    EXPECT_TRUE(Raise(kPickedUp).empty());  // nobody listens yet
+    bus.Register(kPickedUp, EventHandler::Of(&a, &Listener::OnA), true);
+    bus.Register(kPickedUp, EventHandler::Of(&b, &Listener::OnA));
+    EXPECT_EQ(Raise(kPickedUp), (Calls{"a.A", "b.A"}));
+    bus.InvokeEvent(EventTypes::LevelFinish);
+    EXPECT_EQ(Raise(kPickedUp), (Calls{"b.A"}));
+    // An undeclared number is a kind too; only its name is missing.
+    constexpr EventTypes kUnnamed{kFirstGameEventKind + 41};
+    bus.Register(kUnnamed, EventHandler::Of(&c, &Listener::OnA));
+    EXPECT_EQ(Raise(kUnnamed), (Calls{"c.A"}));
+    EXPECT_STREQ(EventTypeName(kUnnamed), "EventTypes(60)");
+}
+
+TEST_F(EventBusTest, KindNumbersAndNamesAreChecked) {
+    for (int32_t bad : {-1, kEventKindLimit}) {
+        SCOPED_TRACE(bad);
+        auto bogus = static_cast<EventTypes>(bad);
+        EXPECT_THROW(bus.InvokeEvent(bogus), std::out_of_range);
+        EXPECT_THROW(bus.Register(bogus, EventHandler::Of(&a, &Listener::OnA)), std::out_of_range);
+        EXPECT_THROW(DeclareEventKind(bogus, "Bogus"), std::out_of_range);
+    }
+    EXPECT_STREQ(EventTypeName(EventTypes::OnRestartClick), "OnRestartClick");
+    // A game's kind may not take a framework number or name, nor be unnamed.
+    try {
+        DeclareEventKind(EventTypes::LevelStart, "TestGameStart");
+        FAIL() << "a taken number must be refused";
+    } catch (const std::logic_error& e) {
+        EXPECT_NE(std::string(e.what()).find("already \"LevelStart\""), std::string::npos) << e.what();
+    }
+    EXPECT_THROW(DeclareEventKind(EventTypes{kFirstGameEventKind + 50}, "LevelFail"), std::logic_error);
+    EXPECT_THROW(DeclareEventKind(EventTypes{kFirstGameEventKind + 50}, ""), std::invalid_argument);
+    EXPECT_FALSE(EventKinds().Has(kFirstGameEventKind + 50));
 }
 
 TEST(Vector3ArgsTest, RefillResetAndCache) {

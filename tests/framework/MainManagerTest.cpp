@@ -280,17 +280,20 @@ TEST_F(MainManagerTest, RunnerRaisesEachKindWithItsRecord) {
     Frames(1);
     ASSERT_NE(m->EventManager(), nullptr);
     EventManager& bus = *m->EventManager();
-    Recorder rec[kEventTypeCount];
-    for (int k = 0; k < kEventTypeCount; ++k)
+    // The framework's kinds and one of a game's, raised through the generic helper.
+    enum class Team : int32_t { Red = 0, Blue = 1, Green = 2 };
+    constexpr EventTypes kGameKind{kFirstGameEventKind};
+    constexpr int kKinds = kFirstGameEventKind + 1;
+    Recorder rec[kKinds];
+    for (int k = 0; k < kKinds; ++k)
         bus.Register(static_cast<EventTypes>(k), EventHandler::Of(&rec[k], &Recorder::On));
     Recorder stationary;
     bus.RegisterOnStationary(EventHandler::Of(&stationary, &Recorder::On));
 
     engine::Prefs::SetInt("Level", 7);
     Vector3Args v(1, 2, 0);
-    EnemyTypeArgs enemy(static_cast<EnemyType>(2));
-    IntArgs bridge(3);
-    CollisionArgs collision(static_cast<engine::Collider*>(nullptr));
+    EnumArgs<Team> team(Team::Green);
+    IntArgs progress(300);
 
     struct Case {
         const char* name;
@@ -320,7 +323,6 @@ TEST_F(MainManagerTest, RunnerRaisesEachKindWithItsRecord) {
              auto* c = dynamic_cast<CurrencyArgs*>(a);
              return c && c->currencyId == 2 && c->changeAmount == 50 && c->addIncrementally;
          }},
-        {"CastleCrash", EventRunner::CastleCrash, EventTypes::CastleCrash, none},
         {"LoadSceneStart", [] { EventRunner::LoadSceneStart(false); }, EventTypes::LoadSceneStart,
          [](EventArgs* a) {
              auto* b = dynamic_cast<BoolArgs*>(a);
@@ -329,23 +331,20 @@ TEST_F(MainManagerTest, RunnerRaisesEachKindWithItsRecord) {
         {"LoadSceneFinish", EventRunner::LoadSceneFinish, EventTypes::LoadSceneFinish, none},
         {"HoldStart", [&] { EventRunner::HoldStart(&v); }, EventTypes::OnHoldStart, same(&v)},
         {"HoldFinish", [&] { EventRunner::HoldFinish(&v); }, EventTypes::OnHoldFinish, same(&v)},
-        {"TowerDetroyed", [&] { EventRunner::TowerDetroyed(&enemy); }, EventTypes::TowerDestroyed,
-         same(&enemy)},
-        {"Blackout", EventRunner::Blackout, EventTypes::Blackout, none},
-        {"Colorize", EventRunner::Colorize, EventTypes::Colorize, none},
-        {"CheckWays", EventRunner::CheckWays, EventTypes::CheckWays, none},
-        {"HealStarted", EventRunner::HealStarted, EventTypes::HealStart, none},
-        {"HealDone", EventRunner::HealDone, EventTypes::Healdone, none},
-        {"BridgeView", [&] { EventRunner::BridgeView(&bridge); }, EventTypes::BridgeView, same(&bridge)},
-        {"ResetCollision", [&] { EventRunner::ResetCollision(&collision); }, EventTypes::ResetCollision,
-         same(&collision)},
+        {"ProgressChange", [&] { EventRunner::ProgressChange(&progress); }, EventTypes::ProgressChange,
+         same(&progress)},
+        {"Raise, a game's kind", [&] { EventRunner::Raise(kGameKind, &team); }, kGameKind,
+         [&](EventArgs* a) {
+             auto* t = dynamic_cast<EnumArgsBase*>(a);
+             return a == &team && t && t->EnumValue() == 2;
+         }},
     };
     for (const Case& c : cases) {
         for (auto& r : rec) r = Recorder{};
         rec[static_cast<int>(c.kind)].check = &c.record;
         // LevelFinish / LevelRestart sweep nothing here, so the recorders stay registered.
         c.raise();
-        for (int k = 0; k < kEventTypeCount; ++k)
+        for (int k = 0; k < kKinds; ++k)
             EXPECT_EQ(rec[k].calls, k == static_cast<int>(c.kind) ? 1 : 0)
                 << c.name << " -> " << EventTypeName(static_cast<EventTypes>(k));
         EXPECT_TRUE(rec[static_cast<int>(c.kind)].recordOk) << c.name;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "arena/ArenaEvents.h"
 #include "arena/ArenaTypes.h"
 #include "arena/BackpackController.h"
 #include "arena/BrickPlacer.h"
@@ -145,7 +146,7 @@ protected:
         EventManager* bus = EventRunner::Bus();
         bus->Register(EventTypes::LevelSuccess, EventHandler::Of(&events_, &Counter::Success));
         bus->Register(EventTypes::LevelFail, EventHandler::Of(&events_, &Counter::Fail));
-        bus->Register(EventTypes::TowerDestroyed, EventHandler::Of(&events_, &Counter::Tower));
+        bus->Register(ArenaEvents::TowerDestroyed, EventHandler::Of(&events_, &Counter::Tower));
         bus->Register(EventTypes::LevelLoaded, EventHandler::Of(&events_, &Counter::Loaded));
         ASSERT_TRUE(world_.RunUntil(
             [&] { return world_.FindScene(levelName_) && !world_.FindScene("LevelLoaderScene"); }, 10,

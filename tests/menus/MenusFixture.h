@@ -113,7 +113,7 @@ private:
         return h;
     }
     static EventHandler HandlerFor(EventTypes k) {
-        return Pick(k, std::make_integer_sequence<int, Tandrix::Managers::Events::kEventTypeCount>{});
+        return Pick(k, std::make_integer_sequence<int, Tandrix::Managers::Events::kFirstGameEventKind>{});
     }
     std::vector<EventTypes> kinds_;
 };

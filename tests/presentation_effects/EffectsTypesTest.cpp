@@ -11,9 +11,9 @@ TEST(EffectsTypesTest, EveryTypeIsRegisteredUnderItsContentName) {
     struct Case {
         const char* name;
         bool component;
-    } cases[] = {{"BlackoutController", true}, {"ColorPalette", false},           {"ColorController", true},
-                 {"SpriteGlow", true},         {"RotateAnimation", true},         {"SineMoveAnimation", true},
-                 {"SimpleRotator", true},      {"ParticleSystemController", true}};
+    } cases[] = {{"ColorPalette", false},    {"ColorController", true},   {"SpriteGlow", true},
+                 {"RotateAnimation", true},  {"SineMoveAnimation", true}, {"SimpleRotator", true},
+                 {"ParticleSystemController", true}};
     for (const Case& c : cases) {
         const engine::TypeInfo* t = engine::TypeRegistry::Instance().Find(c.name);
         ASSERT_NE(t, nullptr) << c.name;

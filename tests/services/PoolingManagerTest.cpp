@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "framework/events/EventManager.h"
+#include "framework/utility/IdNames.h"
 #include "services/PoolElement.h"
 #include "services/PoolQueue.h"
 #include "services/PoolingManager.h"
@@ -146,19 +147,21 @@ TEST_F(PoolingTest, AnEmptyQueueGrowsByACopyThatJoinsOnItsFirstReturn) {
 }
 
 TEST_F(PoolingTest, GrowingFindsItsEntryByNameAndAnUnservedIdIsAClearError) {
-    // Entry 0 is named for WaterFX: taking WaterFX grows from it, Currency names no entry.
-    Add(kPoof, "WaterFX", 0, true);
+    // A game's own ids, numbered past every other: entry 0 is named for kSplash, so taking kSplash
+    // grows from it; kSpark and Currency name no entry.
+    constexpr PoolID kSplash{40}, kSpark{41};
+    DeclarePoolId(kSplash, "TestSplash");
+    DeclarePoolId(kSpark, "TestSpark");
+    Add(kPoof, "TestSplash", 0, true);
     Start();
-    SceneObject* fx = pool->GetGameObjectById(PoolID::WaterFX);
+    SceneObject* fx = pool->GetGameObjectById(kSplash);
     EXPECT_NE(fx->GetComponent<engine::ParticleSystem>(), nullptr);
-    EXPECT_EQ(fx->GetComponent<PoolElement>()->PoolId(), PoolID::WaterFX);
+    EXPECT_EQ(fx->GetComponent<PoolElement>()->PoolId(), kSplash);
 
     struct Case {
         PoolID id;
         const char* named;
-    } cases[] = {{PoolID::Currency, "Currency (0)"},
-                 {PoolID::BricklEnemy2, "BricklEnemy2 (9)"},
-                 {static_cast<PoolID>(42), "PoolID(42)"}};
+    } cases[] = {{PoolID::Currency, "Currency (0)"}, {kSpark, "TestSpark (41)"}, {static_cast<PoolID>(42), "PoolID(42)"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.named);
         try {
@@ -414,8 +417,9 @@ TEST_F(PoolingTest, DeactivatorAndTheDestroyedLogLine) {
 
 TEST_F(PoolingTest, TheShippedTableServesEveryIdWithAPoolableTemplate) {
     auto* shipped = engine::AssetDatabase::Get().Load<ScriptablePooling>("assets/PoolingManager.asset.json");
-    ASSERT_EQ(shipped->poolObjects.size(), static_cast<size_t>(kPoolIdCount));
-    for (int i = 0; i < kPoolIdCount; ++i) {
+    // Every declared id, the framework's and the game's, has its entry at its place.
+    ASSERT_EQ(shipped->poolObjects.size(), static_cast<size_t>(PoolIds().Entries().back().second) + 1);
+    for (size_t i = 0; i < shipped->poolObjects.size(); ++i) {
         const PoolObject& e = shipped->poolObjects[i];
         SCOPED_TRACE(e.poolName);
         EXPECT_EQ(e.poolName, PoolIdName(static_cast<PoolID>(i)));
@@ -423,18 +427,16 @@ TEST_F(PoolingTest, TheShippedTableServesEveryIdWithAPoolableTemplate) {
         EXPECT_NE(e.objectPrefab->GetComponent<PoolElement>(), nullptr);
         EXPECT_TRUE(e.goBackOnDisable);
         EXPECT_GT(e.objectCount, 0);
+        if (e.poolName.ends_with("FX")) {
+            EXPECT_NE(e.objectPrefab->GetComponent<engine::ParticleSystem>(), nullptr);
+        }
     }
-    for (PoolID fx : {PoolID::WaterFX, PoolID::PoofFX, PoolID::WinFX})
-        EXPECT_NE(
-            shipped->poolObjects[static_cast<int>(fx)].objectPrefab->GetComponent<engine::ParticleSystem>(),
-            nullptr);
 
     pool->poolingData = shipped;
     Start();
     EXPECT_TRUE(log.errors().empty());
-    for (int i = 0; i < kPoolIdCount; ++i)
-        EXPECT_EQ(pool->QueuedCount(static_cast<PoolID>(i)),
-                  static_cast<size_t>(shipped->poolObjects[i].objectCount));
+    for (size_t i = 0; i < shipped->poolObjects.size(); ++i)
+        EXPECT_EQ(pool->QueuedCount(static_cast<PoolID>(i)), static_cast<size_t>(shipped->poolObjects[i].objectCount));
     Frames(2);
     EXPECT_TRUE(log.errors().empty());
 }

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "CameraFixture.h"
+#include "arena/ArenaCameraViews.h"
+#include "arena/ArenaEvents.h"
+#include "arena/ArenaTypes.h"
+#include "camera/CameraFixture.h"
 #include "engine/content/Instantiate.h"
 #include "engine/render/Camera.h"
 #include "presentation/camera/AutoZoomOut.h"
@@ -11,12 +14,21 @@
 
 using namespace camtest;
 
+namespace {
+// The game's rig carries the arena's own views beside the framework's camera parts.
+class CameraRigTest : public CameraTest {
+protected:
+    CameraRigTest() { RegisterArenaTypes(); }
+};
+}  // namespace
+
 // The authored rig as a level instances it: wired, overview live, and it reacts to the level.
-TEST_F(CameraTest, AuthoredRigIsWiredAndSwitchesViews) {
+TEST_F(CameraRigTest, AuthoredRigIsWiredAndSwitchesViews) {
     engine::SceneObject* rig = engine::InstantiateTemplate("templates/camera/CameraRig.template.json");
     auto* system = rig->GetComponent<CameraSystem>();
     auto* zoom = rig->GetComponent<AutoZoomOut>();
     ASSERT_NE(system, nullptr);
+    ASSERT_NE(rig->GetComponent<ArenaCameraViews>(), nullptr);
     ASSERT_NE(zoom, nullptr);
     ASSERT_EQ(system->Vcams.size(), 4u);
     std::vector<engine::VirtualCamera*> cams;
@@ -47,6 +59,10 @@ TEST_F(CameraTest, AuthoredRigIsWiredAndSwitchesViews) {
     Seconds(1.5f);
     EXPECT_EQ(brain->ActiveVirtualCamera(), cams[1]);
     EXPECT_FALSE(brain->IsBlending());
+    Raise(ArenaEvents::HealStart);
+    Frames(1);
+    EXPECT_EQ(brain->ActiveVirtualCamera(), cams[ArenaCameraViews::kHeal]);
+    Raise(ArenaEvents::Healdone);
     Raise(EventTypes::LevelFail);
     Frames(1);
     EXPECT_EQ(brain->ActiveVirtualCamera(), cams[2]);
@@ -54,7 +70,7 @@ TEST_F(CameraTest, AuthoredRigIsWiredAndSwitchesViews) {
 
 // The end of a level as the camera shows it: confetti on a win, the grey drizzle only on a loss,
 // and the first result of the level is the one shown.
-TEST_F(CameraTest, AuthoredRigCelebratesAWinAndMournsALoss) {
+TEST_F(CameraRigTest, AuthoredRigCelebratesAWinAndMournsALoss) {
     engine::SceneObject* rig = engine::InstantiateTemplate("templates/camera/CameraRig.template.json");
     auto* moment = rig->GetComponent<ResultMoment>();
     ASSERT_NE(moment, nullptr);

@@ -1,7 +1,8 @@
-#include "presentation/effects/BlackoutController.h"
+#include "arena/BlackoutController.h"
 
 #include <stdexcept>
 
+#include "arena/ArenaEvents.h"
 #include "engine/tween/Tween.h"
 #include "framework/events/EventManager.h"
 #include "framework/managers/MainManager.h"
@@ -9,7 +10,6 @@
 using Tandrix::Managers::MainManager;
 using Tandrix::Managers::Events::EventArgs;
 using Tandrix::Managers::Events::EventHandler;
-using Tandrix::Managers::Events::EventTypes;
 
 void BlackoutController::Reflect(engine::FieldVisitor& v) {
     v.Field("mesh", mesh);
@@ -24,8 +24,8 @@ void BlackoutController::Start() {
     auto* bus = MainManager::Instance()->EventManager();
     if (!bus) throw std::logic_error("BlackoutController.Start: the event bus does not exist yet");
     // Level-scoped: the level-end sweep removes them.
-    bus->Register(EventTypes::Blackout, EventHandler::Of(this, &BlackoutController::Blacout), true);
-    bus->Register(EventTypes::Colorize, EventHandler::Of(this, &BlackoutController::Colorize), true);
+    bus->Register(ArenaEvents::Blackout, EventHandler::Of(this, &BlackoutController::Blacout), true);
+    bus->Register(ArenaEvents::Colorize, EventHandler::Of(this, &BlackoutController::Colorize), true);
 }
 
 void BlackoutController::UpdateColor() {

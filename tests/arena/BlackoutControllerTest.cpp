@@ -1,9 +1,10 @@
-#include "EffectsFixture.h"
+#include "arena/ArenaEvents.h"
+#include "arena/BlackoutController.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "framework/events/EventManager.h"
 #include "framework/events/EventRunner.h"
-#include "presentation/effects/BlackoutController.h"
+#include "presentation_effects/EffectsFixture.h"
 
 using Tandrix::Managers::Events::EventRunner;
 using Tandrix::Managers::Events::EventTypes;
@@ -38,24 +39,24 @@ TEST_F(BlackoutControllerTest, FirstFrameFindsTheMeshAndRegistersLevelScopedHand
     EXPECT_FLOAT_EQ(b->colorachange, 1.0f);
     int scoped = 0;
     for (auto& e : Bus().AutoUnregisterEvents())
-        if (e.eventType == EventTypes::Blackout || e.eventType == EventTypes::Colorize) ++scoped;
+        if (e.eventType == ArenaEvents::Blackout || e.eventType == ArenaEvents::Colorize) ++scoped;
     EXPECT_EQ(scoped, 2);
     // The level-end sweep removes them: a later blackout changes nothing.
     Bus().InvokeEvent(EventTypes::LevelFinish);
-    EventRunner::Blackout();
+    ArenaEventRunner::Blackout();
     Seconds(0.5f);
     EXPECT_FLOAT_EQ(b->colorachange, 1.0f);
 }
 
 TEST_F(BlackoutControllerTest, BlackoutDimsToHalfAndColorizeLightsAgain) {
     BlackoutController* b = MakeBlock();
-    EventRunner::Blackout();
+    ArenaEventRunner::Blackout();
     Seconds(0.1f);
     EXPECT_GT(Shown(), 0.5f);
     EXPECT_LT(Shown(), 1.0f);
     Seconds(0.2f);
     EXPECT_FLOAT_EQ(Shown(), 0.5f);
-    EventRunner::Colorize();
+    ArenaEventRunner::Colorize();
     Seconds(0.3f);
     EXPECT_FLOAT_EQ(Shown(), 1.0f);
     EXPECT_FLOAT_EQ(b->colorachange, 1.0f);
@@ -66,7 +67,7 @@ TEST_F(BlackoutControllerTest, BlackoutDimsToHalfAndColorizeLightsAgain) {
 TEST_F(BlackoutControllerTest, KeepColorsCopiesTheShownValueAndChangesNothing) {
     BlackoutController* b = MakeBlock(true);
     renderer->MaterialAt(1)->SetFloat("_SelectedColor", 0.3f);
-    EventRunner::Blackout();
+    ArenaEventRunner::Blackout();
     EXPECT_FLOAT_EQ(b->colorachange, 0.3f);
     Seconds(0.5f);
     EXPECT_FLOAT_EQ(Shown(), 0.3f);
@@ -106,7 +107,7 @@ TEST_F(BlackoutControllerTest, ANewFadeReplacesTheRunningOne) {
     BlackoutController* b = MakeBlock();
     b->Selected();
     Seconds(0.1f);
-    EventRunner::Blackout();  // takes the half-lit value and heads for 0.5
+    ArenaEventRunner::Blackout();  // takes the half-lit value and heads for 0.5
     Seconds(0.4f);
     EXPECT_FLOAT_EQ(Shown(), 0.5f);
     EXPECT_FLOAT_EQ(b->colorachange, 0.5f);
@@ -117,8 +118,8 @@ TEST_F(BlackoutControllerTest, MissingSecondMaterialFailsTheCallOnly) {
     renderer->SetSharedMaterials({&base});
     EXPECT_THROW(b->UpdateColor(), std::out_of_range);
     // Raised through the bus the failure reaches the raiser; the bus stays usable.
-    EXPECT_THROW(EventRunner::Blackout(), std::out_of_range);
-    EXPECT_NO_THROW(EventRunner::Colorize());
+    EXPECT_THROW(ArenaEventRunner::Blackout(), std::out_of_range);
+    EXPECT_NO_THROW(ArenaEventRunner::Colorize());
 }
 
 }  // namespace
