@@ -152,6 +152,10 @@ TEST_F(PoolingTest, GrowingFindsItsEntryByNameAndAnUnservedIdIsAClearError) {
     constexpr PoolID kSplash{40}, kSpark{41};
     DeclarePoolId(kSplash, "TestSplash");
     DeclarePoolId(kSpark, "TestSpark");
+    // Content reads ids by name: a game's names are readable as soon as they are declared.
+    ASSERT_NE(engine::EnumInfoOf<PoolID>().ValueOf("TestSplash"), nullptr);
+    EXPECT_EQ(*engine::EnumInfoOf<PoolID>().ValueOf("TestSplash"), 40);
+    EXPECT_NE(engine::EnumInfoOf<PoolID>().ValueOf("BricklEnemy2"), nullptr);  // the arena's, as spelled
     Add(kPoof, "TestSplash", 0, true);
     Start();
     SceneObject* fx = pool->GetGameObjectById(kSplash);
@@ -417,8 +421,13 @@ TEST_F(PoolingTest, DeactivatorAndTheDestroyedLogLine) {
 
 TEST_F(PoolingTest, TheShippedTableServesEveryIdWithAPoolableTemplate) {
     auto* shipped = engine::AssetDatabase::Get().Load<ScriptablePooling>("assets/PoolingManager.asset.json");
-    // Every declared id, the framework's and the game's, has its entry at its place.
-    ASSERT_EQ(shipped->poolObjects.size(), static_cast<size_t>(PoolIds().Entries().back().second) + 1);
+    // Every id the framework and the game declare has its entry at its place (other tests of this
+    // suite declare ids of their own, named Test...).
+    for (const auto& [name, value] : PoolIds().Entries()) {
+        if (!name.starts_with("Test")) {
+            EXPECT_LT(static_cast<size_t>(value), shipped->poolObjects.size()) << name;
+        }
+    }
     for (size_t i = 0; i < shipped->poolObjects.size(); ++i) {
         const PoolObject& e = shipped->poolObjects[i];
         SCOPED_TRACE(e.poolName);
