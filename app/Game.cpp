@@ -9,7 +9,6 @@
 #include <functional>
 #include <optional>
 
-#include "app/DebugHud.h"
 #include "app/Replay.h"
 #include "app/Headless.h"
 #include "app/LevelTitle.h"
@@ -34,6 +33,8 @@
 #include "menus/SettingsPanel.h"
 #include "framework/GameDescription.h"
 #include "framework/utility/DeveloperKeys.h"
+#include "runner/DebugHud.h"
+#include "runner/StartUp.h"
 
 namespace app {
 namespace {
@@ -383,7 +384,7 @@ int RunGame(const Options& options) {
         return kExitContentError;
     }
     engine::Content::SetRoot(content.folder);
-    RegisterAllTypes();
+    Tandrix::Runner::StartGame(BrickIslesSetup());
 
     run->world = std::make_unique<engine::World>();
     engine::World& world = *run->world;
@@ -408,17 +409,15 @@ int RunGame(const Options& options) {
         }
     }
 
-    try {
-        // The manager scene boots everything else: the root manager waits for the SDK, starts
-        // the managers and loads the level loader.
-        engine::SceneManager::Get().LoadSceneNow(Tandrix::Game().managerScene);
-    } catch (const engine::ContentError& e) {
-        std::fprintf(stderr, "brick-isles: %s\n", e.what());
+    // The manager scene boots everything else: the root manager waits for the SDK, starts the
+    // managers and loads the level loader.
+    if (std::string error; !Tandrix::Runner::LoadManagerScene(error)) {
+        std::fprintf(stderr, "brick-isles: %s\n", error.c_str());
         return kExitContentError;
     }
 
     Tandrix::Utility::DeveloperKeys::Get().debugOption = options.debugOverlay;
-    DebugHud::Create(options.debugOverlay);
+    Tandrix::Runner::DebugHud::Create(options.debugOverlay);
     if (window) return RunWindow(run);
     if (replay) return PlayReplay(world, options, *replay);
 

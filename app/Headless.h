@@ -1,11 +1,9 @@
 #pragma once
-// Headless play: levels run on a fixed frame time as fast as the machine allows, with the
-// autopilot in the player's seat (it steers through the on-screen joystick) and scripted pointer
-// input for the first touch that starts a level and the result panels' buttons. Prints one line
-// per level and a summary; optionally writes every raised event.
+// Brick Isles played headless on the framework's runner: the autopilot in the player's seat (it
+// steers through the on-screen joystick), and each level's line with the bricks every team laid
+// and the towers that fell.
 
 #include <array>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +12,7 @@
 #include "app/Options.h"
 #include "app/Replay.h"
 #include "app/StagedKnockdown.h"
+#include "runner/HeadlessRunner.h"
 
 namespace engine {
 class World;
@@ -29,6 +28,18 @@ struct LevelResult {
     std::array<int, 4> bricksLaid{};  // player, Enemy1, Enemy2, Enemy3
 };
 
+// The arena's figures for the level lines.
+class ArenaLevelReport : public Tandrix::Runner::LevelReport {
+public:
+    void LevelLoaded() override;
+    void OnEvent(Tandrix::Managers::Events::EventTypes kind, const Tandrix::Managers::Events::EventArgs*) override;
+    std::string Detail(const Tandrix::Runner::LevelResult& level) override;
+    int towersFallen() const { return towersFallen_; }
+
+private:
+    int towersFallen_ = 0;
+};
+
 class HeadlessSession {
 public:
     HeadlessSession(engine::World& world, const Options& options);
@@ -42,45 +53,45 @@ public:
     // One frame: the player's scripted input, then the world's frame.
     void Step();
     // The scripted player's part of a frame, for loops that step the world themselves (window).
-    void BeforeFrame();
+    void BeforeFrame() { runner_.BeforeFrame(); }
     // The autopilot alone (a replay brings the rest of the input).
-    void UpdateAutopilot() {
-        if (autopilotOn_) autopilot_.Update();
-    }
+    void UpdateAutopilot() { runner_.UpdatePlayer(); }
     const std::vector<LevelResult>& results() const { return results_; }
     // With the autopilot off the player's character stands still (the computer teams play alone).
-    void SetAutopilotEnabled(bool on);
+    void SetAutopilotEnabled(bool on) { runner_.SetPlayerEnabled(on); }
     const Autopilot& autopilot() const { return autopilot_; }
     // Notes every frame's input in a replay recording (nullptr: none).
     void SetRecorder(ReplayRecorder* recorder) { recorder_ = recorder; }
-    int framesRun() const { return frames_; }
+    int framesRun() const { return runner_.framesRun(); }
     // The arranged knock-down of --stage-knockdown (nullptr without it).
     const StagedKnockdown* stagedKnockdown() const { return staged_.get(); }
 
 private:
-    void OnEvent(int kind, const void* args);
-    void DriveInput();
-    void FinishLevel(const char* outcome);
-    void PrintLine(const LevelResult& r) const;
+    class Seat : public Tandrix::Runner::ScriptedPlayer {
+    public:
+        explicit Seat(Autopilot& a) : autopilot(a) {}
+        void LevelLoaded() override;
+        void Update() override { autopilot.Update(); }
+        void Release() override { autopilot.Release(); }
+        Autopilot& autopilot;
+    };
+    class Results : public ArenaLevelReport {
+    public:
+        explicit Results(HeadlessSession& s) : session(s) {}
+        std::string Detail(const Tandrix::Runner::LevelResult& level) override;
+        HeadlessSession& session;
+    };
 
-    engine::World& world_;
     Options options_;
-    std::FILE* trace_ = nullptr;
     ReplayRecorder* recorder_ = nullptr;
     Autopilot autopilot_;
-    bool autopilotOn_ = true;
-    std::unique_ptr<StagedKnockdown> staged_;
-    bool seatHeld_ = false;  // the stick let go while a rival is sent in
+    Seat seat_;
+    Results report_;
     std::vector<LevelResult> results_;
-    int frames_ = 0;
-    bool inLevel_ = false;
-    bool started_ = false;
-    bool awaitingButton_ = false;
-    bool lastWasWin_ = false;
-    double levelStartTime_ = 0;
-    double loadedAt_ = -1;
-    int towersFallen_ = 0;
-    int startLevel_ = 0;
+    std::unique_ptr<StagedKnockdown> staged_;
+    int64_t writesBefore_ = 0;
+    // Last: it registers the bus's trace hook and must go first.
+    Tandrix::Runner::HeadlessRunner runner_;
 };
 
 }  // namespace app

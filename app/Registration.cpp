@@ -1,26 +1,27 @@
 #include "app/Registration.h"
 
+#include <cstdio>
+
 #include "arena/ArenaTypes.h"
+#include "arena/BackpackController.h"
+#include "arena/CastleController.h"
 #include "characters/CharactersTypes.h"
-#include "economy/EconomyTypes.h"
-#include "engine/anim/AnimTypes.h"
-#include "engine/audio/Audio.h"
-#include "engine/physics/Physics.h"
-#include "engine/render/RenderTypes.h"
-#include "engine/ui/UiTypes.h"
-#include "engine/vcam/CameraBrain.h"
-#include "framework/FrameworkTypes.h"
-#include "levels/LevelsTypes.h"
-#include "menus/MenusTypes.h"
-#include "presentation/camera/CameraTypes.h"
-#include "presentation/effects/EffectsTypes.h"
-#include "services/ServicesTypes.h"
-#include "services/audio/AudioManagerTypes.h"
-#include "services/input/InputTypes.h"
-#include "tools/UtilityTypes.h"
-#include "tools/debugger/DebuggerTypes.h"
+#include "engine/core/World.h"
 
 namespace app {
+namespace {
+
+const char* TeamName(UnitType unit, EnemyType enemy) {
+    if (unit == UnitType::Player) return "Player";
+    switch (enemy) {
+        case EnemyType::Enemy1: return "Enemy1";
+        case EnemyType::Enemy2: return "Enemy2";
+        case EnemyType::Enemy3: return "Enemy3";
+        default: return "Team";
+    }
+}
+
+}  // namespace
 
 Tandrix::GameDescription BrickIsles() {
     Tandrix::GameDescription game;
@@ -29,31 +30,38 @@ Tandrix::GameDescription BrickIsles() {
     return game;
 }
 
+void RegisterBrickIslesTypes() {
+    RegisterArenaTypes();
+    RegisterCharactersTypes();
+}
+
+void BrickIslesDebugLines(std::vector<std::string>& lines) {
+    engine::World& w = engine::World::Get();
+    char buf[128];
+    for (BackpackController* b : w.FindObjectsOfType<BackpackController>()) {
+        std::snprintf(buf, sizeof buf, "%s stack %d", TeamName(b->_unitType, b->enemyType), b->NumberOfBrick());
+        lines.emplace_back(buf);
+    }
+    for (CastleController* c : w.FindObjectsOfType<CastleController>()) {
+        std::snprintf(buf, sizeof buf, "%s castle %d hp", TeamName(c->castleType, c->enemyType), c->CastleHP);
+        lines.emplace_back(buf);
+    }
+}
+
+Tandrix::Runner::GameSetup BrickIslesSetup() {
+    Tandrix::Runner::GameSetup setup;
+    setup.description = BrickIsles();
+    setup.registerTypes = RegisterBrickIslesTypes;
+    setup.debugLines = {BrickIslesDebugLines};
+    return setup;
+}
+
 void RegisterAllTypes() {
     static bool done = false;
     if (done) return;
     done = true;
-    // Engine layers first: game types refer to their enums and components.
-    engine::RegisterRenderTypes();
-    engine::RegisterAnimTypes();
-    engine::RegisterPhysicsTypes();
-    engine::RegisterAudioTypes();
-    engine::RegisterUiTypes();
-    engine::RegisterVcamTypes();
-    // Then the game, in its dependency order.
-    Tandrix::RegisterFrameworkTypes();
-    Tandrix::Utility::RegisterUtilityTypes();
-    Tandrix::Utility::Debugger::RegisterDebuggerTypes();
-    Tandrix::RegisterServicesTypes();
-    RegisterInputTypes();
-    RegisterLevelsTypes();
-    RegisterArenaTypes();
-    RegisterCharactersTypes();
-    RegisterEconomyTypes();
-    RegisterMenusTypes();
-    RegisterEffectsTypes();
-    RegisterCameraTypes();
-    Tandrix::Managers::RegisterAudioManagerTypes();
+    Tandrix::Runner::RegisterEngineAndFrameworkTypes();
+    RegisterBrickIslesTypes();
 }
 
 }  // namespace app

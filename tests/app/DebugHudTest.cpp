@@ -1,10 +1,9 @@
 // The developer overlay on the shipped content: shown by --debug, toggled by F3, it shows the
-// frame time and the level.
+// frame time and the level, then the game's own lines (the teams' stacks and castles).
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "app/DebugHud.h"
 #include "app/Registration.h"
 #include "engine/content/SceneManager.h"
 #include "engine/core/Log.h"
@@ -12,6 +11,7 @@
 #include "engine/platform/Input.h"
 #include "engine/platform/Profile.h"
 #include "engine/ui/Text.h"
+#include "runner/DebugHud.h"
 
 namespace {
 
@@ -32,10 +32,12 @@ TEST(DebugHudTest, ShowsFrameTimeAndLevelAndTogglesWithF3) {
     {
         engine::World world;
         engine::SceneManager::Get().LoadSceneNow("ManagerScene");
-        app::DebugHud::Create(true);
+        Tandrix::Runner::DebugHud::Create(true, app::BrickIslesSetup().debugLines);
         world.RunFrames(30);
         EXPECT_TRUE(ShowsText(world, "frame "));
         EXPECT_TRUE(ShowsText(world, "level 1"));
+        EXPECT_TRUE(ShowsText(world, "Player stack "));
+        EXPECT_TRUE(ShowsText(world, "Player castle "));
         world.GetSystem<engine::InputState>().ScriptKeyDown(engine::Key::F3);
         world.RunFrames(2);
         EXPECT_FALSE(ShowsText(world, "frame ")) << "F3 hides the overlay";
