@@ -1,31 +1,25 @@
 #pragma once
-// The arena's views on the camera rig: the heal view (Vcams[3]) while the player stands on a heal
-// pad, and the gameplay view turned towards a bridge while the player stands at one. Sits beside
-// the CameraSystem, which registers these handlers with its own.
+// The arena's views on the level's camera rig: the heal view (Vcams[3]) while the player stands on
+// a heal pad, and the gameplay view turned towards a bridge while the player stands at one.
+// Installed on the camera systems by the arena's type registration.
 
-#include "engine/core/Behaviour.h"
-#include "engine/tween/TweenHandle.h"
 #include "framework/events/EventArgs.h"
 #include "presentation/camera/CameraSystem.h"
 
-class ArenaCameraViews : public engine::Behaviour, public CameraViewRules {
-public:
-    static constexpr int kHeal = 3;
-    static constexpr float kBridgePitch = 40.0f;
-    static constexpr float kBridgeTurnTime = 0.35f;
+namespace ArenaCameraViews {
 
-    void RegisterViews(CameraSystem& cameras) override;
+inline constexpr int kHeal = 3;
+inline constexpr float kBridgePitch = 40.0f;
+inline constexpr float kBridgeTurnTime = 0.35f;
 
-    void HealStart(Tandrix::Managers::Events::EventArgs* args);
-    void HealDone(Tandrix::Managers::Events::EventArgs* args);
-    // Takes an IntArgs with the bridge area's view angle: 0, 30 or -30 turn the gameplay view to
-    // yaw 0, 15 or -15 at pitch 40; any other value or record is ignored.
-    void BridgeView(Tandrix::Managers::Events::EventArgs* args);
+// Registers the arena's views on one camera system (see CameraSystem::AddGameViews).
+void Register(CameraSystem& cameras);
 
-    // The yaw for a bridge view angle, or false when the angle has no view.
-    static bool BridgeYaw(int viewAngle, float& yaw);
+// Takes an IntArgs with the bridge area's view angle: 0, 30 or -30 turn the gameplay view to yaw
+// 0, 15 or -15 at pitch 40, keeping its roll; any other value or record is ignored.
+void BridgeView(CameraSystem& cameras, Tandrix::Managers::Events::EventArgs* args);
 
-private:
-    engine::Ref<CameraSystem> cameras_;
-    engine::TweenHandle bridgeTween_;
-};
+// The yaw for a bridge view angle, or false when the angle has no view.
+bool BridgeYaw(int viewAngle, float& yaw);
+
+}  // namespace ArenaCameraViews

@@ -26,6 +26,7 @@
 
 void RegisterArenaTypes() {
     DeclareArenaIds();
+    CameraSystem::AddGameViews(&ArenaCameraViews::Register);
     engine::RegisterEnum<UnitType>("UnitType",
                                    {{"Enemy", UnitType::Enemy}, {"Player", UnitType::Player}, {"None", UnitType::None}});
     engine::RegisterEnum<EnemyType>("EnemyType", {{"None", EnemyType::None},
@@ -60,5 +61,4 @@ void RegisterArenaTypes() {
     engine::RegisterType<DirectionControl>("DirectionControl");
     engine::RegisterType<CollisionIgnore>("CollisionIgnore");
     engine::RegisterType<BlackoutController>("BlackoutController");
-    engine::RegisterType<ArenaCameraViews>("ArenaCameraViews");
 }

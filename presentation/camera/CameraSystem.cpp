@@ -1,8 +1,10 @@
 #include "presentation/camera/CameraSystem.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/core/Log.h"
+#include "engine/tween/Tween.h"
 #include "framework/events/EventManager.h"
 #include "framework/events/EventRunner.h"
 
@@ -11,30 +13,90 @@ using Tandrix::Managers::Events::EventHandler;
 using Tandrix::Managers::Events::EventRunner;
 using Tandrix::Managers::Events::EventTypes;
 
+// One of a game's handlers: its owner is not an engine object, so the camera system takes it off
+// the bus when it goes.
+struct CameraSystem::GameHandler {
+    CameraSystem* cameras;
+    EventTypes kind;
+    int view;
+    Reaction react;
+    void On(EventArgs* args) {
+        if (react)
+            react(*cameras, args);
+        else
+            cameras->ChangeCamera(view);
+    }
+    EventHandler Handler() { return EventHandler::Of(this, &GameHandler::On); }
+};
+
+namespace {
+std::vector<CameraSystem::GameViews>& InstalledViews() {
+    static std::vector<CameraSystem::GameViews> views;
+    return views;
+}
+}  // namespace
+
+CameraSystem::CameraSystem() = default;
+CameraSystem::~CameraSystem() = default;
+
+void CameraSystem::AddGameViews(GameViews views) {
+    auto& all = InstalledViews();
+    if (views && std::find(all.begin(), all.end(), views) == all.end()) all.push_back(views);
+}
+
+void CameraSystem::RemoveGameViews(GameViews views) {
+    auto& all = InstalledViews();
+    all.erase(std::remove(all.begin(), all.end(), views), all.end());
+}
+
 void CameraSystem::Reflect(engine::FieldVisitor& v) {
     QXMonoBehaviour::Reflect(v);
     v.Field("Vcams", Vcams);
 }
 
-void CameraSystem::AddLevelHandler(EventTypes kind, const EventHandler& handler) {
-    auto* bus = EventRunner::Bus();
-    if (!bus) return;
-    bus->Unregister(kind, handler);
-    bus->Register(kind, handler, true);
-}
-
 void CameraSystem::OnSceneLoadComplete() {
-    if (!EventRunner::Bus()) {
+    auto* bus = EventRunner::Bus();
+    if (!bus) {
         engine::Log("CameraSystem: no event bus; the views will not follow the level");
         return;
     }
-    AddLevelHandler(EventTypes::LevelStart, EventHandler::Of(this, &CameraSystem::LevelStarted));
-    AddLevelHandler(EventTypes::LevelFail, EventHandler::Of(this, &CameraSystem::LevelFailed));
-    AddLevelHandler(EventTypes::LevelLoaded, EventHandler::Of(this, &CameraSystem::LevelLoaded));
-    std::vector<engine::Component*> parts;
-    sceneObject().GetComponents(parts);
-    for (engine::Component* c : parts)
-        if (auto* rules = dynamic_cast<CameraViewRules*>(c)) rules->RegisterViews(*this);
+    // The pass may run twice before a sweep (a reload of the same scene): never double up.
+    auto add = [&](EventTypes type, const EventHandler& h) {
+        bus->Unregister(type, h);
+        bus->Register(type, h, true);
+    };
+    add(EventTypes::LevelStart, EventHandler::Of(this, &CameraSystem::LevelStarted));
+    add(EventTypes::LevelFail, EventHandler::Of(this, &CameraSystem::LevelFailed));
+    add(EventTypes::LevelLoaded, EventHandler::Of(this, &CameraSystem::LevelLoaded));
+    for (GameViews views : InstalledViews()) views(*this);
+}
+
+void CameraSystem::OnDestroy() {
+    if (auto* bus = EventRunner::Bus())
+        for (auto& h : gameHandlers_) bus->Unregister(h->kind, h->Handler());
+    gameHandlers_.clear();
+}
+
+CameraSystem::GameHandler& CameraSystem::HandlerFor(EventTypes kind, int view, Reaction react) {
+    for (auto& h : gameHandlers_)
+        if (h->kind == kind && h->view == view && h->react == react) return *h;
+    gameHandlers_.push_back(std::make_unique<GameHandler>(GameHandler{this, kind, view, react}));
+    return *gameHandlers_.back();
+}
+
+void CameraSystem::AddGameHandler(GameHandler& h) {
+    auto* bus = EventRunner::Bus();
+    if (!bus) return;
+    bus->Unregister(h.kind, h.Handler());
+    bus->Register(h.kind, h.Handler(), true);
+}
+
+void CameraSystem::ShowViewOn(EventTypes kind, int index) {
+    AddGameHandler(HandlerFor(kind, index, nullptr));
+}
+
+void CameraSystem::ReactTo(EventTypes kind, Reaction react) {
+    if (react) AddGameHandler(HandlerFor(kind, -1, react));
 }
 
 engine::VirtualCamera* CameraSystem::CameraAt(int index, const char* purpose) const {
@@ -44,6 +106,13 @@ engine::VirtualCamera* CameraSystem::CameraAt(int index, const char* purpose) co
         return nullptr;
     }
     return Vcams[index].get();
+}
+
+void CameraSystem::TurnView(int index, engine::Vector3 euler, float seconds) {
+    engine::VirtualCamera* cam = CameraAt(index, "a turn of the view");
+    if (!cam) return;
+    turn_.Kill(false);
+    turn_ = engine::Tween::Rotate(cam->transform(), euler, seconds);
 }
 
 void CameraSystem::ChangeCamera(int index) {

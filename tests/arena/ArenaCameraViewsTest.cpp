@@ -12,16 +12,14 @@ namespace {
 class ArenaCameraViewsTest : public CameraTest {
 protected:
     ArenaCameraViewsTest() : cams(MakeViews()) {
-        engine::SceneObject* rig = Make("CameraRig");
-        system = rig->AddComponent<CameraSystem>();
-        views = rig->AddComponent<ArenaCameraViews>();
+        CameraSystem::AddGameViews(&ArenaCameraViews::Register);  // as the arena's registration does
+        system = Make("CameraRig")->AddComponent<CameraSystem>();
         for (auto* c : cams) system->Vcams.emplace_back(c);
         cams[1]->transform().SetEulerAngles({40, 0, 0});
         system->OnSceneLoadComplete();
     }
     std::vector<engine::VirtualCamera*> cams;
     CameraSystem* system = nullptr;
-    ArenaCameraViews* views = nullptr;
 };
 
 }  // namespace
@@ -74,8 +72,8 @@ TEST_F(ArenaCameraViewsTest, BridgeViewTurnsTheGameplayCamera) {
     // Another record type on the event is ignored.
     Tandrix::Managers::Events::BoolArgs wrong(true);
     engine::Vector3 before = cams[1]->transform().eulerAngles();
-    views->BridgeView(&wrong);
-    views->BridgeView(nullptr);
+    ArenaCameraViews::BridgeView(*system, &wrong);
+    ArenaCameraViews::BridgeView(*system, nullptr);
     Seconds(0.4f);
     EXPECT_NEAR(cams[1]->transform().eulerAngles().y, before.y, 1e-3);
 }

@@ -28,7 +28,6 @@ TEST_F(CameraRigTest, AuthoredRigIsWiredAndSwitchesViews) {
     auto* system = rig->GetComponent<CameraSystem>();
     auto* zoom = rig->GetComponent<AutoZoomOut>();
     ASSERT_NE(system, nullptr);
-    ASSERT_NE(rig->GetComponent<ArenaCameraViews>(), nullptr);
     ASSERT_NE(zoom, nullptr);
     ASSERT_EQ(system->Vcams.size(), 4u);
     std::vector<engine::VirtualCamera*> cams;

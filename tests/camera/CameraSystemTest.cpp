@@ -9,30 +9,31 @@ using namespace camtest;
 
 namespace {
 
-// A game's own view: its kind (numbered past the framework's) switches to the fourth camera.
+// A game's own views: its kind (numbered past the framework's) switches to the fourth camera,
+// another one turns the gameplay view.
 constexpr EventTypes kGameView{Tandrix::Managers::Events::kFirstGameEventKind + 5};
-
-class GameViews : public engine::Behaviour, public CameraViewRules {
-public:
-    void RegisterViews(CameraSystem& cameras) override {
-        system = &cameras;
-        ++passes;
-        cameras.AddLevelHandler(kGameView, EventHandler::Of(this, &GameViews::Show));
-    }
-    void Show(EventArgs*) { system->ChangeCamera(3); }
-    CameraSystem* system = nullptr;
-    int passes = 0;
-};
+constexpr EventTypes kGameTurn{Tandrix::Managers::Events::kFirstGameEventKind + 6};
+int gamePasses = 0;
+void TurnToTheSide(CameraSystem& cameras, EventArgs*) {
+    cameras.TurnView(CameraSystem::kGameplay, {40, 20, 0}, 0.3f);
+}
+void GameViews(CameraSystem& cameras) {
+    ++gamePasses;
+    cameras.ShowViewOn(kGameView, 3);
+    cameras.ReactTo(kGameTurn, &TurnToTheSide);
+}
 
 class CameraSystemTest : public CameraTest {
 protected:
     CameraSystemTest() : cams(MakeViews()) {
-        engine::SceneObject* rig = Make("CameraSystem");
-        system = rig->AddComponent<CameraSystem>();
-        views = rig->AddComponent<GameViews>();
+        gamePasses = 0;
+        CameraSystem::AddGameViews(&GameViews);
+        CameraSystem::AddGameViews(&GameViews);  // installed once
+        system = Make("CameraSystem")->AddComponent<CameraSystem>();
         for (auto* c : cams) system->Vcams.emplace_back(c);
         cams[1]->transform().SetEulerAngles({40, 0, 0});
     }
+    ~CameraSystemTest() override { CameraSystem::RemoveGameViews(&GameViews); }
     int Registered(EventTypes t) const {
         int n = 0;
         for (auto& h : root->eventManager->Handlers(t)) n += h.alive() ? 1 : 0;
@@ -40,7 +41,6 @@ protected:
     }
     std::vector<engine::VirtualCamera*> cams;
     CameraSystem* system = nullptr;
-    GameViews* views = nullptr;
 };
 
 // The level progression runs the initialisation pass from inside the LevelLoaded dispatch.
@@ -55,7 +55,7 @@ TEST_F(CameraSystemTest, LevelEventsAndTheGamesOwnSwitchViews) {
     Raise(EventTypes::LevelLoaded);
     // Registered during that dispatch: the load that registered it keeps the authored view.
     EXPECT_EQ(ActiveView(cams), 0);
-    EXPECT_EQ(views->passes, 1);
+    EXPECT_EQ(gamePasses, 1);
     struct Case {
         EventTypes event;
         int view;
@@ -83,11 +83,11 @@ TEST_F(CameraSystemTest, LevelEventsAndTheGamesOwnSwitchViews) {
 TEST_F(CameraSystemTest, RegistrationIsNotDoubledByASecondPass) {
     system->OnSceneLoadComplete();
     system->OnSceneLoadComplete();
-    for (EventTypes t : {EventTypes::LevelStart, EventTypes::LevelFail, EventTypes::LevelLoaded, kGameView})
+    for (EventTypes t : {EventTypes::LevelStart, EventTypes::LevelFail, EventTypes::LevelLoaded, kGameView, kGameTurn})
         EXPECT_EQ(Registered(t), 1) << Tandrix::Managers::Events::EventTypeName(t);
 }
 
-TEST_F(CameraSystemTest, TheGamesViewsComeRightAfterTheSystemsOwnInEachKindsOrder) {
+TEST_F(CameraSystemTest, TheGamesViewsComeRightAfterTheSystemsOwnAndGoWithIt) {
     // Another part registered on the kind before the pass keeps its place ahead of both.
     struct Early {
         void On(EventArgs*) {}
@@ -98,8 +98,24 @@ TEST_F(CameraSystemTest, TheGamesViewsComeRightAfterTheSystemsOwnInEachKindsOrde
     ASSERT_EQ(start.size(), 2u);
     EXPECT_EQ(start[0], EventHandler::Of(&early, &Early::On));
     EXPECT_EQ(start[1], EventHandler::Of(system, &CameraSystem::LevelStarted));
-    ASSERT_EQ(Bus().AutoUnregisterEvents().size(), 4u);
-    EXPECT_EQ(Bus().AutoUnregisterEvents().back().eventType, kGameView);
+    const auto& scoped = Bus().AutoUnregisterEvents();
+    ASSERT_EQ(scoped.size(), 5u);
+    EXPECT_EQ(scoped[3].eventType, kGameView);
+    EXPECT_EQ(scoped[4].eventType, kGameTurn);
+
+    // A reaction turns the gameplay view over time.
+    Raise(kGameTurn);
+    Seconds(0.15f);
+    EXPECT_GT(cams[1]->transform().eulerAngles().y, 1.0f);
+    Seconds(0.3f);
+    EXPECT_NEAR(cams[1]->transform().eulerAngles().y, 20, 1e-2);
+
+    // Gone with the camera system: raising the game's kinds reaches nothing that is freed.
+    engine::World::Get().DestroyImmediate(&system->sceneObject());
+    EXPECT_EQ(Registered(kGameView), 0);
+    EXPECT_NO_THROW(Raise(kGameView));
+    EXPECT_NO_THROW(Raise(kGameTurn));
+    EXPECT_NO_THROW(Bus().AutoUnregister(nullptr));
 }
 
 TEST_F(CameraSystemTest, ChangeCameraChecksTheIndexBeforeTouchingAnything) {
