@@ -54,6 +54,12 @@ void UpgradeButton::UnregisterRefreshes() {
 }
 
 void UpgradeButton::Initialize() {
+    // A card the game left without an item (a shop of fewer items than cards) is not shown.
+    if (!item) {
+        UnregisterRefreshes();
+        sceneObject().SetActive(false);
+        return;
+    }
     group = GetComponent<engine::CanvasGroup>();
     if (!group) group = sceneObject().AddComponent<engine::CanvasGroup>();
     // The panel starts at every level load: without this the refreshes would pile up.
@@ -69,12 +75,14 @@ void UpgradeButton::Initialize() {
 }
 
 bool UpgradeButton::Usable() const {
+    if (!item) return false;
     const CurrencyManager* currencies = CurrencyManager::Current();
     if (!currencies) return false;
     return currencies->CurrencyAmount(0) >= item->CurrentPrice() && item->currentLevel < item->maxLevel;
 }
 
 void UpgradeButton::SetupUI(EventArgs*) {
+    if (!item) return;
     bool usable = Usable();
     if (group) {
         group->interactable = usable;
@@ -100,7 +108,7 @@ void UpgradeButton::SetupUI(EventArgs*) {
 }
 
 void UpgradeButton::Upgrade() {
-    if (!item->Upgrade()) return;
+    if (!item || !item->Upgrade()) return;
     punchTween.Kill(true);
     // Button punches run on real time, so they also play while the game is paused.
     punchTween = engine::Tween::PunchScale(transform(), engine::Vector3{punch.x, punch.y, 0}, punchDuration,

@@ -27,9 +27,8 @@ public:
     // standing for the effect at the current level, e.g. "+{value} % speed".
     std::string title;
     std::string effect;
-    // What the boost does in play: "RunSpeed" (value: percent faster), "StackSize" (value: the
-    // most bricks carried), "StartBricks" (value: bricks on the back at the start), or "" for
-    // an item that code reads itself.
+    // The game's name for what the item does in play (the game applies it and says what the value
+    // means), or "" for an item that code reads itself.
     std::string boost;
 
     // The effect text for the current value ("" when none is authored).

@@ -14,8 +14,11 @@ void UpgradePanel::Reflect(engine::FieldVisitor& v) {
 }
 
 void UpgradePanel::InitializeUpgrade() {
-    for (auto& item : itemDatas) item->Initialize();
-    for (auto& button : upgradeButtons) button->Initialize();
+    // Slots the game leaves empty are skipped (their cards hide themselves).
+    for (auto& item : itemDatas)
+        if (item) item->Initialize();
+    for (auto& button : upgradeButtons)
+        if (button) button->Initialize();
     if (EventManager* bus = EventRunner::Bus()) {
         EventHandler reset = EventHandler::Of(this, &UpgradePanel::OnLevelSuccess);
         // A second start before the level-end sweep must not reset twice per win.
@@ -25,7 +28,8 @@ void UpgradePanel::InitializeUpgrade() {
 }
 
 void UpgradePanel::OnLevelSuccess(EventArgs*) {
-    for (auto& item : itemDatas) item->ResetData();
+    for (auto& item : itemDatas)
+        if (item) item->ResetData();
 }
 
 }  // namespace QX::GameMechanics::IncrementalIdle

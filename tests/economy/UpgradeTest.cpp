@@ -167,6 +167,27 @@ TEST_F(UpgradeTest, WinningResetsTheStoredProgressForTheNextLoad) {
     EXPECT_EQ(ButtonAt(0)->price->text, "10");
 }
 
+TEST_F(UpgradeTest, ACardTheGameLeftWithoutAnItemIsHiddenAndInert) {
+    // A shop of one item on a panel of two cards: the second slot stays empty.
+    auto other = MakeItem("Other", 50, 1, 1, 1, 5);
+    MakePanel({item.get(), other.get()});
+    UpgradeButton* empty = ButtonAt(1);
+    empty->item = nullptr;
+    panel->itemDatas[1] = nullptr;
+    Give(100);
+    EXPECT_NO_THROW(panel->InitializeUpgrade());
+    EXPECT_FALSE(empty->sceneObject().activeSelf());
+    EXPECT_EQ(ButtonAt(0)->price->text, "10");
+    EXPECT_NO_THROW(empty->SetupUI());
+    EXPECT_NO_THROW(empty->Upgrade());
+    // Nothing of it answers the bus: spending and winning reach only the filled card.
+    EventHandler refresh = EventHandler::Of(empty, &UpgradeButton::SetupUI);
+    for (auto& h : Bus().Handlers(EventTypes::CurrencySpent)) EXPECT_FALSE(h == refresh);
+    ButtonAt(0)->Upgrade();
+    EXPECT_EQ(Balance(), 90);
+    EXPECT_NO_THROW(EventRunner::LevelSuccess());
+}
+
 TEST_F(UpgradeTest, RepeatedStartsDoNotPileUpRegistrations) {
     MakePanel({item.get()});
     UpgradeButton* b = ButtonAt(0);
