@@ -1,7 +1,8 @@
 #pragma once
-// The behaviour of "LevelLoaderScene": when created it has the level list asset load the current
-// level, and it takes its own scene away again once the level is in (after one second at least),
-// raising LoadSceneFinish so that the loading transition opens.
+// The behaviour of the level loader scene (GameDescription::levelLoaderScene): when created it has
+// the level list asset load the current level, and it takes its own scene away again once the
+// level is in (after one second at least), raising LoadSceneFinish so that the loading transition
+// opens.
 
 #include <functional>
 #include <memory>

@@ -32,7 +32,7 @@ void RegisterPoolIdEnum();
 // The framework's ids and every declared one.
 const Utility::IdNames& PoolIds();
 
-// The id's name ("BricklEnemy2" as a game spelled it); "" for an undeclared number.
+// The id's name, spelled as its declaration has it; "" for an undeclared number.
 std::string_view PoolIdName(PoolID id);
 
 }  // namespace Tandrix::Managers

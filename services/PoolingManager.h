@@ -1,5 +1,5 @@
 #pragma once
-// Object pools: ready copies of short-lived objects (bricks, effects, currency pieces), one
+// Object pools: ready copies of short-lived objects (pickups, effects, currency pieces), one
 // first-in, first-out queue per PoolID. Idle copies live under the pool parent; a copy returns to
 // its queue by being deactivated (when its table entry says so). Copies that gameplay moved under
 // other parents are recorded and brought back under the pool parent at LevelFinish and

@@ -1,6 +1,7 @@
 #pragma once
-// The root of the game: one behaviour in "ManagerScene" that refers to every manager, starts them
-// in a fixed order once the publisher SDK is ready, then loads "LevelLoaderScene". Everything else
+// The root of the game: one behaviour in the manager scene (GameDescription::managerScene) that
+// refers to every manager, starts them in a fixed order once the publisher SDK is ready, then
+// loads the level loader scene (GameDescription::levelLoaderScene). Everything else
 // reaches the managers and the event bus through MainManager::Instance().
 //
 // Managers from later folders are held by registered type name (ManagerRef) and started through
@@ -80,7 +81,7 @@ public:
     engine::SceneObject* LastLoadedScenePrefab() const { return lastLoadedScenePrefab.get(); }
     void SetLastLoadedScenePrefab(engine::SceneObject* o) { lastLoadedScenePrefab = o; }
 
-    // Starts the managers in order and loads "LevelLoaderScene". Runs once; a later call logs
+    // Starts the managers in order and loads the level loader scene. Runs once; a later call logs
     // one line and returns.
     void Initialize();
     bool initialized() const { return initialized_; }

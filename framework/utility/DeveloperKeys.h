@@ -1,5 +1,5 @@
 #pragma once
-// The developer's shortcuts (S or W wins the level, U adds ten bricks to the player's stack) are
+// The developer's shortcuts (S or W wins the level, and a game's own, such as a fuller stack) are
 // for testing a build, not for players: they answer only when the game was started with --debug
 // or while the developer overlay is shown. One per World, so that tests stay apart.
 

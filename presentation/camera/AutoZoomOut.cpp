@@ -25,20 +25,20 @@ void AutoZoomOut::Write(Axis axis) {
     cam->followOffset = o;
 }
 
-void AutoZoomOut::SetZoom(int brickamount) {
+void AutoZoomOut::SetZoom(int stackSize) {
     engine::Tween::To([this] { return offsetY; },
                       [this](float y) {
                           offsetY = y;
                           Write(Axis::XY);
                       },
-                      HeightFor(brickamount), kZoomTime)
+                      HeightFor(stackSize), kZoomTime)
         .SetTarget(this);
     engine::Tween::To([this] { return offsetZ; },
                       [this](float z) {
                           offsetZ = z;
                           Write(Axis::XZ);
                       },
-                      DepthFor(brickamount), kZoomTime)
+                      DepthFor(stackSize), kZoomTime)
         .SetTarget(this);
 }
 

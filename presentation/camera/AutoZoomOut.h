@@ -1,9 +1,9 @@
 #pragma once
-// Pulls the gameplay camera back and up as the player's stack grows, and shifts it sideways at
-// bridges, by tweening the follow offset of one virtual camera (0.2 s for the zoom, 0.55 s for
-// the shift, scaled time). The backpack reaches it as StackZoom, the player as SideZoom. Calls
-// are not cancelled by later ones: overlapping tweens all write the offset until each ends, so
-// the last call's targets win.
+// Pulls the gameplay camera back and up as the player's stack grows, and shifts it sideways where
+// the game asks, by tweening the follow offset of one virtual camera (0.2 s for the zoom, 0.55 s
+// for the shift, scaled time). The player's stack reaches it as StackZoom, the player as SideZoom.
+// Calls are not cancelled by later ones: overlapping tweens all write the offset until each ends,
+// so the last call's targets win.
 
 #include "presentation/camera/CameraZoom.h"
 #include "engine/vcam/VirtualCamera.h"
@@ -11,7 +11,7 @@
 
 class AutoZoomOut : public Tandrix::Utility::Singleton<AutoZoomOut>, public StackZoom, public SideZoom {
 public:
-    static constexpr float kBaseHeight = 16.0f, kBaseDepth = -14.2f, kPerBrick = 0.2f;
+    static constexpr float kBaseHeight = 16.0f, kBaseDepth = -14.2f, kPerItem = 0.2f;
     static constexpr float kZoomTime = 0.2f, kShiftTime = 0.55f;
 
     engine::Ref<engine::VirtualCamera> vCam;
@@ -21,12 +21,12 @@ public:
 
     void Reflect(engine::FieldVisitor& v) override;
 
-    void SetZoom(int brickamount) override;
+    void SetZoom(int stackSize) override;
     void SetZoomX(float xOffset) override;
 
     // Where SetZoom(n) takes the offset.
-    static float HeightFor(int bricks) { return kBaseHeight + kPerBrick * static_cast<float>(bricks); }
-    static float DepthFor(int bricks) { return kBaseDepth - kPerBrick * static_cast<float>(bricks); }
+    static float HeightFor(int stackSize) { return kBaseHeight + kPerItem * static_cast<float>(stackSize); }
+    static float DepthFor(int stackSize) { return kBaseDepth - kPerItem * static_cast<float>(stackSize); }
 
 private:
     enum class Axis { XZ, XY };

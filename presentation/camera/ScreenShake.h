@@ -8,7 +8,7 @@ public:
     class Shaker {
     public:
         virtual ~Shaker() = default;
-        // strength 0..1: a brick's hit is small, a castle's fall is 1.
+        // strength 0..1: a small hit is a fraction, the heaviest blow of the game is 1.
         virtual void Shake(float strength, float duration) = 0;
     };
 
