@@ -15,7 +15,9 @@
 #include "characters/LevelLinks.h"
 #include "characters/PlayerMovement.h"
 #include "engine/core/Random.h"
-#include "engine/core/World.h"
+#include "engine/core/Find.h"
+#include "engine/core/Time.h"
+#include "engine/core/WorldAccess.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/ui/FloatingJoystick.h"
@@ -147,7 +149,7 @@ const BridgeControl* Autopilot::plannedBridge() const {
 }
 
 float Autopilot::Now() const {
-    return static_cast<float>(world_.time().time);
+    return static_cast<float>(engine::TimeOf(world_).time);
 }
 
 int Autopilot::Bricks() const {
@@ -177,7 +179,7 @@ bool Autopilot::Gather() {
 
     // The character of the level being played: a level on its way out may still be loaded.
     PlayerMovement* player = nullptr;
-    for (PlayerMovement* p : world_.FindObjectsOfType<PlayerMovement>())
+    for (PlayerMovement* p : engine::FindObjectsOfType<PlayerMovement>(world_))
         if (p->started && p->backPack) player = p;
     if (!player) return false;
     player_ = player;
@@ -185,11 +187,11 @@ bool Autopilot::Gather() {
     joystick_ = player->joystick ? player->joystick.get() : characters::GamePanelJoystick();
 
     for (const char* tag : kIslandTags)
-        for (engine::SceneObject* o : world_.FindGameObjectsWithTag(tag))
+        for (engine::SceneObject* o : engine::FindGameObjectsWithTag(world_, tag))
             if (engine::Collider* c = o->GetComponent<engine::Collider>(); c && !c->isTrigger())
                 islands_.push_back({c, tag == kIslandTags[0] ? 0 : -1});
 
-    for (CastleController* c : world_.FindObjectsOfType<CastleController>()) {
+    for (CastleController* c : engine::FindObjectsOfType<CastleController>(world_)) {
         Castle entry{c, IslandAt(c->transform().position(), -1.0f), TeamOf(c->castleType, c->enemyType)};
         if (entry.team < 0) continue;
         if (entry.island >= 0) islands_[static_cast<size_t>(entry.island)].team = entry.team;
@@ -203,10 +205,10 @@ bool Autopilot::Gather() {
         for (size_t i = 0; i < islands_.size(); ++i)
             if (islands_[i].team == 0) homeIsland_ = static_cast<int>(i);
 
-    for (ButtonController* pad : world_.FindObjectsOfType<ButtonController>())
+    for (ButtonController* pad : engine::FindObjectsOfType<ButtonController>(world_))
         if (ownCastle_ && pad->attachedCastle.get() == ownCastle_.get()) healPad_ = pad;
 
-    for (BridgeControl* b : world_.FindObjectsOfType<BridgeControl>()) {
+    for (BridgeControl* b : engine::FindObjectsOfType<BridgeControl>(world_)) {
         if (!b->Enterence || !b->Exit) continue;
         Bridge entry;
         entry.control = b;
@@ -217,10 +219,10 @@ bool Autopilot::Gather() {
         bridges_.push_back(entry);
     }
 
-    for (BackpackController* b : world_.FindObjectsOfType<BackpackController>())
+    for (BackpackController* b : engine::FindObjectsOfType<BackpackController>(world_))
         if (b->_unitType == UnitType::Enemy) enemies_.push_back({b});
 
-    for (CollectableHolder* h : world_.FindObjectsOfType<CollectableHolder>(true))
+    for (CollectableHolder* h : engine::FindObjectsOfType<CollectableHolder>(world_, true))
         if (h->collecableType == UnitType::Player && h->enemyType == EnemyType::None) spots_.push_back({h});
 
     gathered_ = true;

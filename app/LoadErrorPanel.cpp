@@ -1,6 +1,7 @@
 #include "app/LoadErrorPanel.h"
 
-#include "engine/core/World.h"
+#include "engine/core/Destroy.h"
+#include "engine/core/WorldAccess.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -66,7 +67,7 @@ std::string Wrapped(const std::string& text, size_t width) {
 }  // namespace
 
 engine::SceneObject* LoadErrorPanel::Find(engine::World& world) {
-    for (const auto& scene : world.scenes()) {
+    for (const auto& scene : engine::ScenesOf(world)) {
         engine::SceneObject* found = nullptr;
         scene->ForEachObject([&](engine::SceneObject* o) {
             if (!found && o->name == kObjectName && !o->destroyRequested()) found = o;
@@ -79,7 +80,7 @@ engine::SceneObject* LoadErrorPanel::Find(engine::World& world) {
 void LoadErrorPanel::Show(engine::World& world, const std::string& message, std::function<void()> retry,
                           std::function<void()> quit) {
     if (engine::SceneObject* old = Find(world)) engine::DestroyImmediate(old);
-    engine::SceneObject* root = world.CreateObject(kObjectName);
+    engine::SceneObject* root = engine::CreateObject(world, kObjectName);
     root->SetActive(false);  // everything wakes together once the tree is built
     auto* rootRt = root->AddComponent<engine::RectTransform>();
     rootRt->SetAnchors({0, 0}, {1, 1});

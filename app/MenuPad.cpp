@@ -4,7 +4,10 @@
 
 #include "app/Game.h"
 #include "app/LoadErrorPanel.h"
-#include "engine/core/World.h"
+#include "engine/core/Find.h"
+#include "engine/core/Subsystem.h"
+#include "engine/core/Time.h"
+#include "engine/core/WorldAccess.h"
 #include "engine/ui/EventSystem.h"
 #include "menus/ControlsPanel.h"
 #include "menus/GamePanel.h"
@@ -23,7 +26,7 @@ bool PanelShown(PanelManager* panel) {
 
 template <class T>
 T* Found(engine::World& world, engine::Ref<T>& cache) {
-    if (!cache) cache = engine::Ref<T>(world.FindObjectOfType<T>(true));
+    if (!cache) cache = engine::Ref<T>(engine::FindObjectOfType<T>(world, true));
     return cache.get();
 }
 
@@ -66,8 +69,8 @@ engine::Vector2 MenuPad::NavigationEdge(const engine::InputState& input) {
 }
 
 void MenuPad::OnInput() {
-    const engine::InputState& input = world_.GetSystem<engine::InputState>();
-    engine::EventSystem& ui = world_.GetSystem<engine::EventSystem>();
+    const engine::InputState& input = engine::GetSystem<engine::InputState>(world_);
+    engine::EventSystem& ui = engine::GetSystem<engine::EventSystem>(world_);
     if (!input.gamepadConnected()) {
         if (lastMenu_) ui.ClearFocus();
         lastMenu_ = nullptr;
@@ -87,7 +90,7 @@ void MenuPad::OnInput() {
 
     // The load error panel is made in code when a level fails; looked for a few times a second
     // rather than every frame.
-    if (!loadError_ && world_.time().frameCount % 15 == 0)
+    if (!loadError_ && engine::TimeOf(world_).frameCount % 15 == 0)
         loadError_ = engine::Ref<engine::SceneObject>(LoadErrorPanel::Find(world_));
 
     engine::SceneObject* menu = OpenMenu();

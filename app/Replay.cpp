@@ -9,7 +9,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "engine/core/World.h"
+#include "engine/core/Find.h"
+#include "engine/core/Subsystem.h"
+#include "engine/core/Time.h"
+#include "engine/core/Random.h"
+#include "engine/core/WorldAccess.h"
 #include "engine/platform/Prefs.h"
 #include "engine/ui/FloatingJoystick.h"
 #include "engine/ui/RectTransform.h"
@@ -42,10 +46,10 @@ void PutFloat(std::string& out, float f) {
 
 uint64_t StateHash(engine::World& world) {
     Fnv f;
-    f.Value(world.time().frameCount);
-    f.Value(world.time().time);
-    f.Value(world.random().draws());
-    for (const auto& scene : world.scenes()) {
+    f.Value(engine::TimeOf(world).frameCount);
+    f.Value(engine::TimeOf(world).time);
+    f.Value(engine::RandomOf(world).draws());
+    for (const auto& scene : engine::ScenesOf(world)) {
         f.Bytes(scene->name().data(), scene->name().size());
         scene->ForEachObject([&](engine::SceneObject* o) {
             f.Bytes(o->name.data(), o->name.size());
@@ -71,29 +75,29 @@ ReplayRecorder::ReplayRecorder(engine::World& world, uint64_t seed, bool autopil
         error_ = "cannot write the replay " + path + " (" + std::strerror(errno) + ")";
         return;
     }
-    engine::PrefsStore& prefs = world.GetSystem<engine::PrefsStore>();
+    engine::PrefsStore& prefs = engine::GetSystem<engine::PrefsStore>(world);
     const std::string text = prefs.Text();
     std::fprintf(file_, "%s %d\nseed %" PRIu64 "\nlevel %d\nautopilot %d\nprefs %zu\n", kMagic, kFormat, seed,
                  prefs.GetInt("Level", 0), autopilot ? 1 : 0, text.size());
     std::fwrite(text.data(), 1, text.size(), file_);
     std::fputc('\n', file_);
-    world.GetSystem<engine::InputState>().SetEventTap(
+    engine::GetSystem<engine::InputState>(world).SetEventTap(
         [this](const engine::InputState::RawEvent& e) { frame_.input.push_back(e); });
-    world.GetSystem<engine::EventSystem>().SetSampleTap(
+    engine::GetSystem<engine::EventSystem>(world).SetSampleTap(
         [this](const engine::PointerSample& s) { frame_.pointer.push_back(s); });
 }
 
 ReplayRecorder::~ReplayRecorder() {
     if (!file_) return;
-    if (auto* in = world_.FindSystem<engine::InputState>()) in->SetEventTap({});
-    if (auto* ev = world_.FindSystem<engine::EventSystem>()) ev->SetSampleTap({});
+    if (auto* in = engine::FindSystem<engine::InputState>(world_)) in->SetEventTap({});
+    if (auto* ev = engine::FindSystem<engine::EventSystem>(world_)) ev->SetSampleTap({});
     std::fprintf(file_, "end %" PRId64 "\n", frames_);
     if (std::fclose(file_) != 0) std::fprintf(stderr, "brick-isles: the replay %s is incomplete\n", path_.c_str());
 }
 
 void ReplayRecorder::EndFrame() {
     if (!file_) return;
-    auto& events = world_.GetSystem<engine::EventSystem>();
+    auto& events = engine::GetSystem<engine::EventSystem>(world_);
     if (events.screenWidth() != width_ || events.screenHeight() != height_) {
         width_ = frame_.width = events.screenWidth();
         height_ = frame_.height = events.screenHeight();
@@ -273,8 +277,8 @@ std::optional<ReplayPlayer> ReplayPlayer::Load(const std::string& path, std::str
 
 void ReplayPlayer::Feed(engine::World& world, size_t i, const Handlers& handlers) const {
     const ReplayFrame& f = frames_[i];
-    auto& events = world.GetSystem<engine::EventSystem>();
-    auto& input = world.GetSystem<engine::InputState>();
+    auto& events = engine::GetSystem<engine::EventSystem>(world);
+    auto& input = engine::GetSystem<engine::InputState>(world);
     if (f.width) events.SetResolution(f.width, f.height);
     if (f.focusLost && handlers.focusLost) handlers.focusLost();
     for (const auto& e : f.input) {
@@ -284,7 +288,7 @@ void ReplayPlayer::Feed(engine::World& world, size_t i, const Handlers& handlers
     }
     if (f.steer && handlers.steer) handlers.steer(*f.steer);
     if (f.stick)
-        for (engine::FloatingJoystick* j : world.FindObjectsOfType<engine::FloatingJoystick>()) j->SetExternalInput(*f.stick);
+        for (engine::FloatingJoystick* j : engine::FindObjectsOfType<engine::FloatingJoystick>(world)) j->SetExternalInput(*f.stick);
     for (const auto& s : f.pointer) events.SubmitPointer(s.action, s.position);
 }
 

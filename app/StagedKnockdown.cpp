@@ -6,7 +6,7 @@
 #include "characters/PlayerMovement.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
-#include "engine/core/World.h"
+#include "engine/core/Find.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 
@@ -31,7 +31,7 @@ bool InPlay(const CharacterBody& c, const engine::Behaviour& b) {
 AiMovement* StagedKnockdown::PickRival(const PlayerMovement& player) const {
     const int carried = player.backPack->NumberOfBrick();
     AiMovement* best = nullptr;
-    for (AiMovement* ai : world_.FindObjectsOfType<AiMovement>()) {
+    for (AiMovement* ai : engine::FindObjectsOfType<AiMovement>(world_)) {
         if (ai->charactertype != UnitType::Enemy || !InPlay(*ai, *ai)) continue;
         const int n = ai->backPack->NumberOfBrick();
         // The rule: the one with fewer bricks falls, ties go against the player's character.
@@ -75,7 +75,7 @@ void StagedKnockdown::Release() {
 bool StagedKnockdown::BeforeFrame() {
     ++frame_;
     if (knockedAt_ >= 0 || frame_ < fromFrame_) return false;
-    PlayerMovement* player = world_.FindObjectOfType<PlayerMovement>();
+    PlayerMovement* player = engine::FindObjectOfType<PlayerMovement>(world_);
     if (rival_) {
         AiMovement* rival = rival_.get();
         if (player && player->down) {

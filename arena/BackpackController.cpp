@@ -3,7 +3,6 @@
 #include "arena/ArenaEvents.h"
 #include "arena/ArenaIds.h"
 #include "arena/RivalDifficulty.h"
-#include "engine/core/World.h"
 
 #include "arena/ArenaCharacter.h"
 #include "arena/ArenaServices.h"
@@ -11,6 +10,7 @@
 #include "arena/CollectableHolder.h"
 #include "arena/CollisionIgnore.h"
 #include "arena/DirectionControl.h"
+#include "engine/core/Time.h"
 #include "engine/core/Find.h"
 #include "engine/core/Random.h"
 #include "engine/platform/Haptics.h"

@@ -5,7 +5,7 @@
 
 #include "arena/BackpackController.h"
 #include "arena/CollectableController.h"
-#include "engine/core/World.h"
+#include "engine/core/Time.h"
 
 using engine::Vector3;
 

@@ -6,7 +6,8 @@
 #include "characters/RagdollControl.h"
 #include "characters/RespawnController.h"
 #include "engine/anim/Animator.h"
-#include "engine/core/World.h"
+#include "engine/core/Time.h"
+#include "engine/core/WorldAccess.h"
 
 using engine::Matrix4x4;
 using engine::Quaternion;
@@ -279,7 +280,7 @@ void CharacterFigure::BuildParts(std::vector<engine::RenderInstance>& out) const
 
 void CharacterFigure::SubmitInstances(std::vector<engine::RenderInstance>& out) {
     // Called once per camera; the pose moves once per frame, on game time (a pause freezes it).
-    const engine::TimeState& t = engine::World::Get().time();
+    const engine::TimeState& t = engine::TimeOf(engine::CurrentWorld());
     if (t.frameCount != lastFrame_) {
         float dt = lastFrame_ < 0 ? 0.0f : static_cast<float>(t.time - lastTime_);
         Advance(std::min(std::max(dt, 0.0f), 0.1f));

@@ -1,6 +1,6 @@
 #include "characters/LevelLinks.h"
 
-#include "engine/core/World.h"
+#include "engine/core/WorldAccess.h"
 #include "engine/platform/Prefs.h"
 #include "framework/managers/MainManager.h"
 #include "menus/GamePanel.h"
@@ -18,10 +18,10 @@ engine::FloatingJoystick* GamePanelJoystick() {
 }
 
 SideZoom* FindSideZoom() {
-    engine::World* w = engine::World::Current();
+    engine::World* w = engine::CurrentWorldOrNull();
     if (!w) return nullptr;
     SideZoom* found = nullptr;
-    for (auto& s : w->scenes()) {
+    for (auto& s : engine::ScenesOf(*w)) {
         s->ForEachObject([&](engine::SceneObject* o) {
             if (found || o->destroyRequested() || !o->activeInHierarchy()) return;
             for (auto& c : o->components())
@@ -36,10 +36,10 @@ SideZoom* FindSideZoom() {
 }
 
 engine::Transform* FindLookPos() {
-    engine::World* w = engine::World::Current();
+    engine::World* w = engine::CurrentWorldOrNull();
     if (!w) return nullptr;
     engine::Transform* found = nullptr;
-    for (auto& s : w->scenes()) {
+    for (auto& s : engine::ScenesOf(*w)) {
         s->ForEachObject([&](engine::SceneObject* o) {
             if (found || o->destroyRequested()) return;
             for (auto& c : o->components())

@@ -6,7 +6,7 @@
 #include "arena/BackpackController.h"
 #include "characters/PlayerMovement.h"
 #include "economy/upgrades/UpgradePanel.h"
-#include "engine/core/World.h"
+#include "engine/core/Find.h"
 
 namespace characters {
 
@@ -31,7 +31,7 @@ void UpgradeBoosts::Apply(const std::vector<engine::Ref<UpgradeItemData>>& items
 
 void UpgradeBoosts::ApplyShop(PlayerMovement& player) {
     using QX::GameMechanics::IncrementalIdle::UpgradePanel;
-    if (auto* panel = engine::World::Get().FindObjectOfType<UpgradePanel>(true)) Apply(panel->ItemDatas(), player);
+    if (auto* panel = engine::FindObjectOfType<UpgradePanel>(true)) Apply(panel->ItemDatas(), player);
 }
 
 }  // namespace characters

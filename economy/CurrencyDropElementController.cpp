@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "engine/core/Random.h"
-#include "engine/core/World.h"
+#include "engine/core/WorldAccess.h"
 #include "engine/timers/Timers.h"
 #include "engine/tween/Tween.h"
 #include "framework/managers/MainManager.h"
@@ -12,7 +12,7 @@ void CurrencyDropElementController::SetDropManager(engine::Behaviour* manager) {
 
 CurrencyEffects* CurrencyDropElementController::Effects() const {
     if (auto* own = dynamic_cast<CurrencyEffects*>(manager_.get())) return own;
-    if (!engine::World::Current()) return nullptr;
+    if (!engine::CurrentWorldOrNull()) return nullptr;
     auto* root = Tandrix::Managers::MainManager::Existing();
     return root ? root->CurrencyDropManager().As<CurrencyEffects>() : nullptr;
 }

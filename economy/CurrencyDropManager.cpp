@@ -8,7 +8,8 @@
 #include "economy/CurrencyDropText.h"
 #include "economy/CurrencyUI.h"
 #include "engine/core/Log.h"
-#include "engine/core/World.h"
+#include "engine/core/Find.h"
+#include "engine/core/WorldAccess.h"
 #include "engine/render/Camera.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Image.h"
@@ -24,16 +25,16 @@ using Tandrix::Managers::PoolingManager;
 using Tandrix::Managers::Events::EventRunner;
 
 CurrencyDropManager* CurrencyDropManager::Current() {
-    if (!engine::World::Current()) return nullptr;
+    if (!engine::CurrentWorldOrNull()) return nullptr;
     MainManager* root = MainManager::Existing();
     return root ? root->CurrencyDropManager().As<CurrencyDropManager>() : nullptr;
 }
 
 CurrencyCounterHost* CurrencyDropManager::CounterHost() {
-    if (!engine::World::Current()) return nullptr;
+    if (!engine::CurrentWorldOrNull()) return nullptr;
     if (MainManager* root = MainManager::Existing())
         if (auto* host = root->MenuManager().As<CurrencyCounterHost>()) return host;
-    return engine::World::Get().FindObjectOfType<CurrencyCounterHost>();
+    return engine::FindObjectOfType<CurrencyCounterHost>();
 }
 
 PoolingManager& CurrencyDropManager::Pool() {
@@ -138,7 +139,7 @@ void CurrencyDropManager::SettleInFlight() {
     for (size_t id = 0; id < owed_.size(); ++id) {
         const int32_t amount = owed_[id];
         owed_[id] = 0;
-        if (amount > 0 && engine::World::Current()) EventRunner::EarnCurrency(static_cast<int32_t>(id), amount, false);
+        if (amount > 0 && engine::CurrentWorldOrNull()) EventRunner::EarnCurrency(static_cast<int32_t>(id), amount, false);
     }
 }
 

@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "engine/core/World.h"
+#include "engine/core/WorldAccess.h"
 #include "framework/events/EventManager.h"
 #include "framework/events/EventRunner.h"
 #include "framework/managers/MainManager.h"
@@ -12,7 +12,7 @@ using namespace Tandrix::Managers;
 using namespace Tandrix::Managers::Events;
 
 CurrencyManager* CurrencyManager::Current() {
-    if (!engine::World::Current()) return nullptr;
+    if (!engine::CurrentWorldOrNull()) return nullptr;
     MainManager* root = MainManager::Existing();
     return root ? root->CurrencyManager().As<CurrencyManager>() : nullptr;
 }

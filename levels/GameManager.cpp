@@ -6,7 +6,7 @@
 
 #include "engine/content/SceneManager.h"
 #include "engine/core/Log.h"
-#include "engine/core/World.h"
+#include "engine/core/WorldAccess.h"
 #include "engine/platform/AnalyticsSdk.h"
 #include "engine/platform/Prefs.h"
 #include "framework/events/EventManager.h"
@@ -53,7 +53,7 @@ void GameManager::LevelLoaded(EventArgs* args) {
     MainManager& root = *MainManager::Instance();
     if (auto* loaded = dynamic_cast<LevelLoadedArgs*>(args)) {
         if (!loaded->useManagerSceneLightSettings && !root.LastLoadedScene().empty())
-            if (engine::Scene* level = engine::World::Get().FindScene(root.LastLoadedScene()))
+            if (engine::Scene* level = engine::FindScene(engine::CurrentWorld(), root.LastLoadedScene()))
                 engine::SceneManager::Get().SetActiveScene(*level);
         tutorialLevelCount = loaded->tutorialLevelCount;
         totalLevelCount = loaded->totalLevelCount;

@@ -5,7 +5,8 @@
 #include "engine/content/Instantiate.h"
 #include "engine/content/SceneManager.h"
 #include "engine/core/Log.h"
-#include "engine/core/World.h"
+#include "engine/core/Find.h"
+#include "engine/core/WorldAccess.h"
 #include "engine/platform/Prefs.h"
 #include "framework/events/EventManager.h"
 #include "framework/events/EventRunner.h"
@@ -123,9 +124,9 @@ int LevelManager::ChooseLevelIndex() const {
 }
 
 void LevelManager::LoadLevel() {
-    engine::World& world = engine::World::Get();
+    engine::World& world = engine::CurrentWorld();
     // The newest loader: an older loader scene may still be on its way out.
-    std::vector<LevelLoader*> loaders = world.FindObjectsOfType<LevelLoader>();
+    std::vector<LevelLoader*> loaders = engine::FindObjectsOfType<LevelLoader>(world);
     levelLoader = loaders.empty() ? nullptr : loaders.back();
     LevelLoader* loader = levelLoader.get();
     if (!loader) throw std::logic_error("LevelManager.LoadLevel: no LevelLoader is loaded");
@@ -146,7 +147,7 @@ void LevelManager::LoadLevel() {
     std::function<void()> completion;
     if (levelType == LevelTypes::Scene) {
         if (!root.LastLoadedScene().empty())
-            if (engine::Scene* previous = world.FindScene(root.LastLoadedScene()))
+            if (engine::Scene* previous = engine::FindScene(world, root.LastLoadedScene()))
                 scenesManager.UnloadSceneAsync(*previous);
         const SceneReference& chosen = scenes[static_cast<size_t>(ChooseLevelIndex())];
         root.SetLastLoadedScene(chosen.scenePath);
@@ -154,10 +155,10 @@ void LevelManager::LoadLevel() {
         completion = [this] { SceneCompletion(); };
     } else {
         if (root.LastLoadedScenePrefab()) {
-            if (engine::Scene* holder = world.FindScene(NameFromPath(prefabLevelScene.scenePath)))
+            if (engine::Scene* holder = engine::FindScene(world, NameFromPath(prefabLevelScene.scenePath)))
                 scenesManager.UnloadScene(*holder);
             // Usually it went with its scene; then there is nothing left to destroy.
-            if (engine::SceneObject* copy = root.LastLoadedScenePrefab()) world.DestroyImmediate(copy);
+            if (engine::SceneObject* copy = root.LastLoadedScenePrefab()) engine::DestroyImmediate(world, copy);
         }
         sceneToLoad = prefabLevelScene.scenePath;
         completion = [this] { TemplateCompletion(); };
@@ -173,13 +174,13 @@ void LevelManager::SceneCompletion() {
 }
 
 void LevelManager::TemplateCompletion() {
-    engine::World& world = engine::World::Get();
+    engine::World& world = engine::CurrentWorld();
     // Whatever level markers the holder scene came with go, so that only the chosen copy exists.
     std::vector<engine::Ref<LevelPrefab>> markers;
-    for (LevelPrefab* p : world.FindObjectsOfType<LevelPrefab>()) markers.emplace_back(p);
+    for (LevelPrefab* p : engine::FindObjectsOfType<LevelPrefab>(world)) markers.emplace_back(p);
     for (auto& ref : markers)
         if (LevelPrefab* p = ref.get()) {
-            world.DestroyImmediate(&p->sceneObject());
+            engine::DestroyImmediate(world, &p->sceneObject());
             p->Dispose();
         }
 
@@ -190,21 +191,21 @@ void LevelManager::TemplateCompletion() {
         throw engine::MissingReference("LevelManager: levelPrefabs[" + std::to_string(index) + "] of " +
                                        path + " is not set");
     const std::string holderName = NameFromPath(prefabLevelScene.scenePath);
-    engine::Scene* holder = world.FindScene(holderName);
+    engine::Scene* holder = engine::FindScene(world, holderName);
     if (!holder)
         throw std::logic_error("LevelManager: the holder scene \"" + holderName + "\" is not loaded");
 
     // Copying with the holder as the active scene makes the copy one of its roots from the start.
-    engine::Scene* previousActive = world.activeScene();
-    world.SetActiveScene(holder);
+    engine::Scene* previousActive = engine::ActiveScene(world);
+    engine::SetActiveScene(world, holder);
     engine::SceneObject* copy = nullptr;
     try {
         copy = engine::Instantiate(*original);
     } catch (...) {
-        world.SetActiveScene(previousActive);
+        engine::SetActiveScene(world, previousActive);
         throw;
     }
-    world.SetActiveScene(previousActive);
+    engine::SetActiveScene(world, previousActive);
 
     MainManager& root = RootManager("LevelManager");
     root.SetLastLoadedScenePrefab(copy);

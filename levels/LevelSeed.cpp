@@ -1,5 +1,6 @@
 #include "levels/LevelSeed.h"
-#include "engine/core/World.h"
+#include "engine/core/Random.h"
+#include "engine/core/WorldAccess.h"
 
 void LevelSeed::LevelLoading(int32_t level) {
     attempt_ = level == level_ ? attempt_ + 1 : 0;
@@ -9,7 +10,7 @@ void LevelSeed::LevelLoading(int32_t level) {
 
 void LevelSeed::Reseed(Phase phase) {
     if (level_ < 0) return;  // nothing loaded through the level manager yet
-    world_.random().InitStream(Stream(level_, attempt_, phase));
+    engine::RandomOf(world_).InitStream(Stream(level_, attempt_, phase));
 }
 
 uint64_t LevelSeed::Stream(int32_t level, int32_t attempt, Phase phase) {

@@ -5,7 +5,7 @@
 
 #include "engine/content/SceneManager.h"
 #include "engine/core/Log.h"
-#include "engine/core/World.h"
+#include "engine/core/WorldAccess.h"
 #include "framework/managers/MainManager.h"
 #include "framework/GameDescription.h"
 
@@ -28,11 +28,11 @@ void SceneUnloader::Start() {
 }
 
 engine::Routine SceneUnloader::UnloadScenes() {
-    engine::World& world = engine::World::Get();
+    engine::World& world = engine::CurrentWorld();
     engine::SceneManager& scenes = engine::SceneManager::Get();
     // By name: a scene may be gone by the time its turn comes.
     std::vector<std::string> names;
-    for (auto& s : world.scenes()) names.push_back(s->name());
+    for (auto& s : engine::ScenesOf(world)) names.push_back(s->name());
     bool managerFound = false;
     for (const std::string& name : names) {
         if (name == Tandrix::Game().emptyScene) continue;
@@ -40,7 +40,7 @@ engine::Routine SceneUnloader::UnloadScenes() {
             managerFound = true;
             continue;
         }
-        engine::Scene* scene = world.FindScene(name);
+        engine::Scene* scene = engine::FindScene(world, name);
         if (!scene) continue;
         std::shared_ptr<engine::AsyncOperation> op = scenes.UnloadSceneAsync(*scene);
         while (!op->isDone()) co_await engine::NextFrame{};
@@ -53,5 +53,5 @@ engine::Routine SceneUnloader::UnloadScenes() {
         if (op->failed()) co_return;
     }
     StartRootManager();
-    if (engine::Scene* empty = world.FindScene(Tandrix::Game().emptyScene)) scenes.UnloadSceneAsync(*empty);
+    if (engine::Scene* empty = engine::FindScene(world, Tandrix::Game().emptyScene)) scenes.UnloadSceneAsync(*empty);
 }

@@ -1,7 +1,7 @@
 #include "menus/SettingsManager.h"
 
 #include "engine/core/Log.h"
-#include "engine/core/World.h"
+#include "engine/core/WorldAccess.h"
 #include "engine/platform/Haptics.h"
 #include "engine/platform/Prefs.h"
 #include "framework/events/EventRunner.h"
@@ -24,7 +24,7 @@ void SettingsManager::Reflect(engine::FieldVisitor& v) {
 }
 
 SettingsManager* SettingsManager::Current() {
-    if (!engine::World::Current()) return nullptr;
+    if (!engine::CurrentWorldOrNull()) return nullptr;
     auto* root = Tandrix::Managers::MainManager::Existing();
     return root ? root->SettingsManager().As<SettingsManager>() : nullptr;
 }

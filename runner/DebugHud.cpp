@@ -5,7 +5,8 @@
 #include <exception>
 
 #include "engine/core/Log.h"
-#include "engine/core/World.h"
+#include "engine/core/Time.h"
+#include "engine/core/WorldAccess.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/Prefs.h"
 #include "engine/render/RenderScene.h"
@@ -26,7 +27,7 @@ DebugHud* DebugHud::Create(bool shown) {
 }
 
 DebugHud* DebugHud::Create(bool shown, std::vector<DebugLines> lines) {
-    engine::SceneObject* o = engine::World::Get().CreateObject("DebugHud");
+    engine::SceneObject* o = engine::CreateObject(engine::CurrentWorld(), "DebugHud");
     auto* hud = o->AddComponent<DebugHud>();
     hud->shown = shown;
     hud->gameLines = std::move(lines);
@@ -61,7 +62,7 @@ std::vector<std::string> DebugHud::Lines() const {
     lines.emplace_back(buf);
     // What the window's frames cost, when there is a window: the work of the frame, its drawing,
     // and what the quality governor chose.
-    if (const engine::RenderScene* rs = engine::RenderScene::Find(engine::World::Get()); rs && rs->frameInfo().frameMs > 0) {
+    if (const engine::RenderScene* rs = engine::RenderScene::Find(engine::CurrentWorld()); rs && rs->frameInfo().frameMs > 0) {
         const engine::RenderFrameInfo& f = rs->frameInfo();
         std::snprintf(buf, sizeof buf, "work %.1f ms, draw %.1f ms", f.frameMs, f.renderMs);
         lines.emplace_back(buf);

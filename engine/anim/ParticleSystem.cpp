@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/core/World.h"
+#include "engine/core/Time.h"
+#include "engine/core/Destroy.h"
 
 namespace engine {
 
@@ -138,7 +139,7 @@ void ParticleSystem::Finish() {
     if (stopAction == ParticleStopAction::Disable)
         sceneObject().SetActive(false);
     else if (stopAction == ParticleStopAction::Destroy)
-        World::Get().Destroy(&sceneObject());
+        Destroy(&sceneObject());
 }
 
 void ParticleSystem::Simulate(float dt) {

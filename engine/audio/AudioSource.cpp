@@ -3,7 +3,8 @@
 #include <stdexcept>
 
 #include "engine/audio/AudioSystem.h"
-#include "engine/core/World.h"
+#include "engine/core/Subsystem.h"
+#include "engine/core/WorldAccess.h"
 
 namespace engine {
 
@@ -24,8 +25,8 @@ void AudioSource::Reflect(FieldVisitor& v) {
 AudioSystem* AudioSource::Sys() {
     if (!system_) {
         Scene* scene = sceneObject().scene();
-        World& w = scene ? scene->world() : World::Get();
-        system_ = &w.GetSystem<AudioSystem>();
+        World& w = scene ? scene->world() : CurrentWorld();
+        system_ = &GetSystem<AudioSystem>(w);
     }
     return system_;
 }

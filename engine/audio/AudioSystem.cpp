@@ -9,7 +9,9 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/detail/SdlAudioDevice.h"
 #include "engine/core/Log.h"
-#include "engine/core/World.h"
+#include "engine/core/Subsystem.h"
+#include "engine/core/Time.h"
+#include "engine/core/WorldAccess.h"
 
 namespace engine {
 namespace {
@@ -42,7 +44,7 @@ AudioSystem::~AudioSystem() {
 }
 
 AudioSystem& AudioSystem::Current() {
-    return World::Get().GetSystem<AudioSystem>();
+    return GetSystem<AudioSystem>(CurrentWorld());
 }
 
 // ---- device ---------------------------------------------------------------------------------
@@ -79,7 +81,7 @@ void AudioSystem::OnEndOfFrame() {
     Sync();
     if (device_) return;
     // Silent back end: advance the voices by the real time that passed.
-    silentPending_ += std::min(world_.time().unscaledDeltaTime, 1.0f) * kSampleRate;
+    silentPending_ += std::min(TimeOf(world_).unscaledDeltaTime, 1.0f) * kSampleRate;
     int frames = static_cast<int>(silentPending_);
     silentPending_ -= frames;
     if (frames <= 0) return;

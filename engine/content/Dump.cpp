@@ -5,7 +5,8 @@
 
 #include "engine/content/AssetDatabase.h"
 #include "engine/content/detail/Json.h"
-#include "engine/core/World.h"
+#include "engine/core/Subsystem.h"
+#include "engine/core/WorldAccess.h"
 
 namespace engine {
 
@@ -15,8 +16,8 @@ using detail::Json;
 // Targets outside what is printed: assets and templates by path, anything else by description.
 Json ExternalName(const Object* o) {
     if (auto* a = dynamic_cast<const Asset*>(o); a && !a->path.empty()) return Json{{"asset", a->path}};
-    if (World* w = World::Current())
-        if (auto* db = w->FindSystem<AssetDatabase>()) {
+    if (World* w = CurrentWorldOrNull())
+        if (auto* db = FindSystem<AssetDatabase>(*w)) {
             const Object* root = o;
             if (auto* c = dynamic_cast<const Component*>(o)) root = &c->sceneObject();
             if (const std::string* p = db->TemplatePathOf(root)) return Json{{"template", *p}};

@@ -5,7 +5,8 @@
 
 #include "engine/content/AssetDatabase.h"
 #include "engine/content/detail/HierarchyCopier.h"
-#include "engine/core/World.h"
+#include "engine/core/Destroy.h"
+#include "engine/core/WorldAccess.h"
 
 namespace engine {
 
@@ -39,14 +40,14 @@ struct Placement {
 
 // Copies `original`, places the copy, and returns it with `want` mapped to its copy.
 SceneObject* CopyAndPlace(const SceneObject& original, Transform* parent, Placement place, const Object* want, Object** wantCopy) {
-    World& w = World::Get();
+    World& w = CurrentWorld();
     Lease lease;
     thread_local std::vector<SceneObject*> copies;
     copies.clear();
-    w.BeginAwakeBatch();
+    BeginAwakeBatch(w);
     SceneObject* copy = nullptr;
     try {
-        lease.copier->Copy({&original}, w.activeScene(), nullptr, copies);
+        lease.copier->Copy({&original}, ActiveScene(w), nullptr, copies);
         copy = copies.front();
         copy->name = original.name + "(Clone)";
         Transform& t = copy->transform();
@@ -71,11 +72,11 @@ SceneObject* CopyAndPlace(const SceneObject& original, Transform* parent, Placem
         }
         if (wantCopy) *wantCopy = lease.copier->CopyOf(want);
     } catch (...) {
-        if (copy) w.DestroyImmediate(copy);
-        w.EndAwakeBatch();
+        if (copy) DestroyImmediate(w, copy);
+        EndAwakeBatch(w);
         throw;
     }
-    w.EndAwakeBatch();
+    EndAwakeBatch(w);
     return copy;
 }
 }  // namespace

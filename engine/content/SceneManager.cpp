@@ -167,7 +167,7 @@ Scene& SceneManager::DoLoad(const std::string& path, int buildIndex, LoadSceneMo
     world_.EndAwakeBatch();
     auto listeners = loaded_;
     for (auto& l : listeners)
-        World::Guard(nullptr, "sceneLoaded", [&] { l.fn(s, mode); });
+        Guard(nullptr, "sceneLoaded", [&] { l.fn(s, mode); });
     return s;
 }
 
@@ -176,7 +176,7 @@ void SceneManager::DoUnload(Scene& s) {
     world_.UnloadSceneImmediate(s);
     auto listeners = unloaded_;
     for (auto& l : listeners)
-        World::Guard(nullptr, "sceneUnloaded", [&] { l.fn(info); });
+        Guard(nullptr, "sceneUnloaded", [&] { l.fn(info); });
 }
 
 bool SceneManager::UnloadScene(Scene& scene) {

@@ -50,4 +50,15 @@ std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
     return detail::FindObjectsOfType<T>(CurrentWorld(), includeInactive);
 }
 
+// The same in the given World.
+template <class T>
+T* FindObjectOfType(const World& world, bool includeInactive = false) {
+    return detail::FindObjectOfType<T>(world, includeInactive);
+}
+
+template <class T>
+std::vector<T*> FindObjectsOfType(const World& world, bool includeInactive = false) {
+    return detail::FindObjectsOfType<T>(world, includeInactive);
+}
+
 }  // namespace engine

@@ -115,6 +115,24 @@ World& World::Get() {
 }
 
 World& CurrentWorld() { return World::Get(); }
+World* CurrentWorldOrNull() { return World::Current(); }
+
+TimeState& TimeOf(World& world) { return world.time(); }
+const TimeState& TimeOf(const World& world) { return world.time(); }
+RandomGenerator& RandomOf(World& world) { return world.random(); }
+bool IsQuitting(const World& world) { return world.quitting(); }
+const std::vector<std::unique_ptr<Scene>>& ScenesOf(const World& world) { return world.scenes(); }
+Scene* FindScene(const World& world, const std::string& nameOrPath) { return world.FindScene(nameOrPath); }
+Scene* ActiveScene(const World& world) { return world.activeScene(); }
+void SetActiveScene(World& world, Scene* scene) { world.SetActiveScene(scene); }
+void BeginAwakeBatch(World& world) { world.BeginAwakeBatch(); }
+void EndAwakeBatch(World& world) { world.EndAwakeBatch(); }
+SceneObject* CreateObject(World& world, std::string name, Scene* scene) { return world.CreateObject(std::move(name), scene); }
+void DestroyImmediate(World& world, SceneObject* o) { world.DestroyImmediate(o); }
+SceneObject* FindWithTag(const World& world, const std::string& tag) { return world.FindWithTag(tag); }
+std::vector<SceneObject*> FindGameObjectsWithTag(const World& world, const std::string& tag) {
+    return world.FindGameObjectsWithTag(tag);
+}
 
 void Destroy(SceneObject* o) { World::Get().Destroy(o); }
 void Destroy(Component* c) { World::Get().Destroy(c); }
@@ -147,7 +165,7 @@ Subsystem& AddSystem(World& world, std::type_index type, std::unique_ptr<Subsyst
 
 }  // namespace detail
 
-void World::ReportFailure(const Object* obj, const char* callback, const char* what) {
+void ReportFailure(const Object* obj, const char* callback, const char* what) {
     std::string who = obj ? obj->ToString() : std::string("<none>");
     LogError("Exception in " + who + "." + callback + ": " + what);
 }

@@ -7,7 +7,6 @@
 // loads; deferred destruction; stored settings; rendering.
 
 #include <cstdint>
-#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -18,10 +17,12 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/Destroy.h"
 #include "engine/core/Find.h"
+#include "engine/core/Guard.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Subsystem.h"
 #include "engine/core/Time.h"
+#include "engine/core/WorldAccess.h"
 
 namespace engine {
 
@@ -102,21 +103,6 @@ public:
     void BeginAwakeBatch();
     void EndAwakeBatch();
 
-    // Runs fn as one callback boundary: an exception is logged with the object and the callback
-    // name, and the frame goes on. Returns false when it threw.
-    template <class F>
-    static bool Guard(const Object* obj, const char* callback, F&& fn) {
-        try {
-            fn();
-            return true;
-        } catch (const std::exception& e) {
-            ReportFailure(obj, callback, e.what());
-        } catch (...) {
-            ReportFailure(obj, callback, "unknown exception");
-        }
-        return false;
-    }
-    static void ReportFailure(const Object* obj, const char* callback, const char* what);
 
     // ---- internal, for the object model -------------------------------------------------------
     void OnBehaviourAttached(Behaviour& b);

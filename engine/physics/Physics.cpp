@@ -1,4 +1,5 @@
-#include "engine/core/World.h"
+#include "engine/core/Subsystem.h"
+#include "engine/core/WorldAccess.h"
 #include "engine/physics/Physics.h"
 
 #include "engine/physics/BoxCollider.h"
@@ -11,7 +12,7 @@
 namespace engine {
 namespace {
 PhysicsWorld& Current() {
-    return World::Get().GetSystem<PhysicsWorld>();
+    return GetSystem<PhysicsWorld>(CurrentWorld());
 }
 }  // namespace
 

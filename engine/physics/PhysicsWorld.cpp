@@ -1,4 +1,6 @@
-#include "engine/core/World.h"
+#include "engine/core/Guard.h"
+#include "engine/core/Time.h"
+#include "engine/core/WorldAccess.h"
 #include "engine/physics/PhysicsWorld.h"
 
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
@@ -438,7 +440,7 @@ void PhysicsWorld::Impl::ApplyBodySettings(BodyProxy& b) {
     }
     body.updateInertiaTensor();
     // Drag divides velocity by (1 + drag * dt) each step; Bullet wants a fraction lost per second.
-    float dt = world.time().fixedDeltaTime > 0 ? world.time().fixedDeltaTime : 0.02f;
+    float dt = TimeOf(world).fixedDeltaTime > 0 ? TimeOf(world).fixedDeltaTime : 0.02f;
     auto damping = [dt](float drag) {
         float keep = 1.0f / (1.0f + drag * dt);
         return Mathf::Clamp01(1.0f - std::pow(keep, 1.0f / dt));
@@ -866,7 +868,7 @@ void PhysicsWorld::Impl::Deliver(Scratch& s, const Event& e, Collider& self, Col
         Collider* o = otherRef.get();
         if (!o) return;
         if (e.trigger) {
-            World::Guard(b, name, [&] {
+            Guard(b, name, [&] {
                 if (e.phase == Phase::Enter)
                     b->OnTriggerEnter(*o);
                 else if (e.phase == Phase::Stay)
@@ -875,7 +877,7 @@ void PhysicsWorld::Impl::Deliver(Scratch& s, const Event& e, Collider& self, Col
                     b->OnTriggerExit(*o);
             });
         } else {
-            World::Guard(b, name, [&] {
+            Guard(b, name, [&] {
                 if (e.phase == Phase::Enter)
                     b->OnCollisionEnter(s.collision);
                 else if (e.phase == Phase::Stay)
@@ -939,7 +941,7 @@ void PhysicsWorld::Impl::EndPairsOf(Collider& c) {
             ends.push_back({Phase::Exit, t.trigger, t.key, Ref<Collider>(t.a), Ref<Collider>(t.b),
                             t.a->colliderId(), t.b->colliderId(), 0, 0});
     touching.erase(std::remove_if(touching.begin(), touching.end(), involves), touching.end());
-    if (!world.quitting()) Dispatch(ends, 0);
+    if (!IsQuitting(world)) Dispatch(ends, 0);
     ends.clear();  // drop the references now, not at the next end
 }
 

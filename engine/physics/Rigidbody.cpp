@@ -1,4 +1,6 @@
-#include "engine/core/World.h"
+#include "engine/core/Subsystem.h"
+#include "engine/core/Time.h"
+#include "engine/core/WorldAccess.h"
 #include "engine/physics/Rigidbody.h"
 
 #include <cmath>
@@ -122,7 +124,7 @@ void Rigidbody::AddTorque(Vector3 t, ForceMode mode) {
             torque_ += t;
             break;
         case ForceMode::Acceleration:
-            angularVelocityChange_ += t * (world_ ? World::Get().time().fixedDeltaTime : 0.02f);
+            angularVelocityChange_ += t * (world_ ? TimeOf(CurrentWorld()).fixedDeltaTime : 0.02f);
             break;
         case ForceMode::Impulse:
             angularImpulse_ += t;
@@ -192,7 +194,7 @@ void Rigidbody::OnEnable() {
     if (!(std::isfinite(mass_) && mass_ > 0))
         Require(false, *this, "mass " + std::to_string(mass_) + " must be positive and finite");
     if (!(drag_ >= 0 && angularDrag_ >= 0)) Require(false, *this, "drag must not be negative");
-    World::Get().GetSystem<PhysicsWorld>().Register(*this);
+    GetSystem<PhysicsWorld>(CurrentWorld()).Register(*this);
 }
 
 void Rigidbody::OnDisable() {

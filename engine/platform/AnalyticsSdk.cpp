@@ -1,4 +1,4 @@
-#include "engine/core/World.h"
+#include "engine/core/Guard.h"
 #include "engine/platform/AnalyticsSdk.h"
 
 #include <fcntl.h>
@@ -57,7 +57,7 @@ void AnalyticsSdk::CallWaiting() {
     while (!waiting_.empty()) {
         std::vector<ReadyListener> now;
         now.swap(waiting_);
-        for (auto& l : now) World::Guard(nullptr, "AnalyticsSdk ready listener", l);
+        for (auto& l : now) Guard(nullptr, "AnalyticsSdk ready listener", l);
     }
 }
 

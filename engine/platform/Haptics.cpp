@@ -1,5 +1,5 @@
 #include "engine/platform/Haptics.h"
-#include "engine/core/World.h"
+#include "engine/core/Guard.h"
 
 namespace engine {
 
@@ -8,7 +8,7 @@ void Haptics::Play(HapticPulse kind) {
     if (!enabled_ || i < 0 || i >= kHapticPulseKinds) return;
     ++counts_[i];
     // A failing rumble device must not abort the gameplay call that asked for the pulse.
-    if (backend_) World::Guard(nullptr, "Haptics back end", [&] { backend_(kind); });
+    if (backend_) Guard(nullptr, "Haptics back end", [&] { backend_(kind); });
 }
 
 int64_t Haptics::total() const {

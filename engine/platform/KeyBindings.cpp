@@ -4,7 +4,9 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
-#include "engine/core/World.h"
+#include "engine/core/Subsystem.h"
+#include "engine/core/Time.h"
+#include "engine/core/WorldAccess.h"
 #include "engine/platform/Prefs.h"
 
 namespace engine {
@@ -78,19 +80,19 @@ bool KeyBindings::Reserved(Key k) {
 }
 
 bool KeyBindings::DebugKeyDown(Key k) {
-    World& w = World::Get();
-    if (!w.GetSystem<InputState>().GetKeyDown(k)) return false;
-    const KeyBindings* b = w.FindSystem<KeyBindings>();
+    World& w = CurrentWorld();
+    if (!GetSystem<InputState>(w).GetKeyDown(k)) return false;
+    const KeyBindings* b = FindSystem<KeyBindings>(w);
     return !b || (!b->capturing() && b->ActionFor(k).empty());
 }
 
 void KeyBindings::SetCapturing(bool on) {
-    if (capturing_ && !on) capturedFrame_ = world_.time().frameCount;
+    if (capturing_ && !on) capturedFrame_ = TimeOf(world_).frameCount;
     capturing_ = on;
 }
 
 bool KeyBindings::capturing() const {
-    return capturing_ || capturedFrame_ == world_.time().frameCount;
+    return capturing_ || capturedFrame_ == TimeOf(world_).frameCount;
 }
 
 KeyBindings::KeyBindings(World& world) : world_(world) {
@@ -102,7 +104,7 @@ KeyBindings::KeyBindings(World& world) : world_(world) {
 
 void KeyBindings::ReadStored() {
     storedRead_ = true;
-    auto* prefs = &world_.GetSystem<PrefsStore>();
+    auto* prefs = &GetSystem<PrefsStore>(world_);
     if (!prefs->HasKey(kPrefsKey)) return;
     auto damaged = [&](const std::string& why) {
         stored_.clear();
@@ -175,7 +177,7 @@ KeyBindings::Result KeyBindings::Rebind(std::string_view action, Key key) {
 void KeyBindings::ResetToDefaults() {
     for (Binding& b : bindings_) b.key = b.defaultKey;
     stored_.clear();
-    world_.GetSystem<PrefsStore>().DeleteKey(kPrefsKey);
+    GetSystem<PrefsStore>(world_).DeleteKey(kPrefsKey);
 }
 
 std::string KeyBindings::Serialize() const {
@@ -189,7 +191,7 @@ void KeyBindings::Store() {
     stored_.clear();
     for (const Binding& b : bindings_)
         if (b.key != b.defaultKey) stored_.emplace_back(b.action, b.key);
-    auto& prefs = world_.GetSystem<PrefsStore>();
+    auto& prefs = GetSystem<PrefsStore>(world_);
     if (stored_.empty())
         prefs.DeleteKey(kPrefsKey);
     else

@@ -1,4 +1,3 @@
-#include "engine/core/World.h"
 #include "engine/platform/Prefs.h"
 
 #include <fcntl.h>

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/World.h"
+#include "engine/core/WorldAccess.h"
 #include "engine/render/RenderScene.h"
 
 namespace engine {
@@ -33,7 +33,7 @@ void Camera::OnDisable() {
 }
 
 Camera* Camera::main() {
-    World* w = World::Current();
+    World* w = CurrentWorldOrNull();
     if (!w) return nullptr;
     RenderScene* rs = RenderScene::Find(*w);
     if (!rs) return nullptr;
@@ -48,7 +48,7 @@ Camera* Camera::main() {
     }
     if (candidates <= 1) return first;
     // Several: the first in hierarchy order wins, as a scene walk would find it.
-    for (auto& scene : w->scenes()) {
+    for (auto& scene : ScenesOf(*w)) {
         if (!scene->isLoaded()) continue;
         Camera* found = nullptr;
         scene->ForEachObject([&](SceneObject* o) {
@@ -67,7 +67,7 @@ Camera* Camera::main() {
 
 std::vector<Camera*> Camera::allCameras() {
     std::vector<Camera*> out;
-    World* w = World::Current();
+    World* w = CurrentWorldOrNull();
     if (!w) return out;
     if (RenderScene* rs = RenderScene::Find(*w))
         for (Camera* c : rs->cameras())

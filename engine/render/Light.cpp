@@ -1,6 +1,5 @@
 #include "engine/render/Light.h"
 
-#include "engine/core/World.h"
 #include "engine/render/RenderScene.h"
 
 namespace engine {

@@ -1,4 +1,7 @@
-#include "engine/core/World.h"
+#include "engine/core/Guard.h"
+#include "engine/core/Subsystem.h"
+#include "engine/core/Time.h"
+#include "engine/core/WorldAccess.h"
 #include "engine/timers/TimerSystem.h"
 
 #include <algorithm>
@@ -89,7 +92,7 @@ TimerSystem::~TimerSystem() {
 }
 
 TimerSystem& TimerSystem::Current() {
-    return World::Get().GetSystem<TimerSystem>();
+    return GetSystem<TimerSystem>(CurrentWorld());
 }
 
 TimerSystem* TimerSystem::FromSerial(uint32_t serial) {
@@ -109,7 +112,7 @@ Subscription TimerSystem::Subscribe(TimerStream::Kind kind, float seconds, Timer
         entries_.push_back(std::make_unique<Entry>());
     }
     Entry& e = *entries_[index];
-    const TimeState& t = world_.time();
+    const TimeState& t = TimeOf(world_);
     e.inUse = true;
     e.dead = false;
     e.unscaled = clock == TimerClock::Unscaled;
@@ -193,11 +196,11 @@ bool TimerSystem::Tick(Entry& e, uint32_t index) {
         ++e.ticks;
         return true;
     } catch (const std::exception& ex) {
-        World::ReportFailure(e.tiedObject ? static_cast<const Object*>(e.object.get())
+        ReportFailure(e.tiedObject ? static_cast<const Object*>(e.object.get())
                                           : static_cast<const Object*>(e.behaviour.get()),
                              "timer tick", ex.what());
     } catch (...) {
-        World::ReportFailure(e.tiedObject ? static_cast<const Object*>(e.object.get())
+        ReportFailure(e.tiedObject ? static_cast<const Object*>(e.object.get())
                                           : static_cast<const Object*>(e.behaviour.get()),
                              "timer tick", "unknown exception");
     }
@@ -206,7 +209,7 @@ bool TimerSystem::Tick(Entry& e, uint32_t index) {
 }
 
 void TimerSystem::OnAfterUpdate() {
-    const TimeState& t = world_.time();
+    const TimeState& t = TimeOf(world_);
     size_t n = live_.size();  // subscriptions made during the pass start next frame
     for (size_t i = 0; i < n; ++i) {
         uint32_t index = live_[i];
@@ -230,7 +233,7 @@ void TimerSystem::OnAfterUpdate() {
                         try {
                             e.onCompleted();
                         } catch (const std::exception& ex) {
-                            World::ReportFailure(e.object.get(), "timer completed", ex.what());
+                            ReportFailure(e.object.get(), "timer completed", ex.what());
                         }
                     }
                 }

@@ -1,4 +1,7 @@
-#include "engine/core/World.h"
+#include "engine/core/Guard.h"
+#include "engine/core/Subsystem.h"
+#include "engine/core/Time.h"
+#include "engine/core/WorldAccess.h"
 #include "engine/tween/TweenManager.h"
 
 #include <algorithm>
@@ -94,7 +97,7 @@ TweenManager::~TweenManager() {
 }
 
 TweenManager& TweenManager::Current() {
-    return World::Get().GetSystem<TweenManager>();
+    return GetSystem<TweenManager>(CurrentWorld());
 }
 
 TweenManager* TweenManager::FromSerial(uint32_t serial) {
@@ -104,7 +107,7 @@ TweenManager* TweenManager::FromSerial(uint32_t serial) {
 }
 
 void TweenManager::OnAfterUpdate() {
-    const TimeState& t = world_.time();
+    const TimeState& t = TimeOf(world_);
     Update(t.deltaTime, t.unscaledDeltaTime);
 }
 
@@ -458,7 +461,7 @@ double TweenManager::PositionOf(const TweenCore& t) const {
 void TweenManager::Fail(TweenCore& t, const char* which, const char* what) {
     const Object* obj = t.hasTarget ? t.target.GetObject() : nullptr;
     std::string callback = t.Describe() + "." + which;
-    World::ReportFailure(obj, callback.c_str(), what);
+    ReportFailure(obj, callback.c_str(), what);
 }
 
 void TweenManager::RunCallback(TweenCore& t, const std::function<void()>& fn, const char* which) {

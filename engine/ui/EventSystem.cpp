@@ -1,4 +1,6 @@
-#include "engine/core/World.h"
+#include "engine/core/Guard.h"
+#include "engine/core/Subsystem.h"
+#include "engine/core/WorldAccess.h"
 #include "engine/ui/EventSystem.h"
 
 #include <algorithm>
@@ -59,28 +61,28 @@ void EventSystem::SetDpi(float dpi) {
 
 namespace Screen {
 int width() {
-    return World::Get().GetSystem<EventSystem>().screenWidth();
+    return GetSystem<EventSystem>(CurrentWorld()).screenWidth();
 }
 int height() {
-    return World::Get().GetSystem<EventSystem>().screenHeight();
+    return GetSystem<EventSystem>(CurrentWorld()).screenHeight();
 }
 Rect safeArea() {
-    return World::Get().GetSystem<EventSystem>().safeArea();
+    return GetSystem<EventSystem>(CurrentWorld()).safeArea();
 }
 float dpi() {
-    return World::Get().GetSystem<EventSystem>().dpi();
+    return GetSystem<EventSystem>(CurrentWorld()).dpi();
 }
 void SetResolution(int w, int h) {
-    World::Get().GetSystem<EventSystem>().SetResolution(w, h);
+    GetSystem<EventSystem>(CurrentWorld()).SetResolution(w, h);
 }
 void SetSafeArea(Rect area) {
-    World::Get().GetSystem<EventSystem>().SetSafeArea(area);
+    GetSystem<EventSystem>(CurrentWorld()).SetSafeArea(area);
 }
 void ResetSafeArea() {
-    World::Get().GetSystem<EventSystem>().ResetSafeArea();
+    GetSystem<EventSystem>(CurrentWorld()).ResetSafeArea();
 }
 void SetDpi(float d) {
-    World::Get().GetSystem<EventSystem>().SetDpi(d);
+    GetSystem<EventSystem>(CurrentWorld()).SetDpi(d);
 }
 }  // namespace Screen
 
@@ -229,7 +231,7 @@ void Execute(SceneObject* o, const char* callback, F&& call) {
         I* h = dynamic_cast<I*>(c);
         if (!h) continue;
         if (auto* b = dynamic_cast<Behaviour*>(c); b && !b->isActiveAndEnabled()) continue;
-        World::Guard(c, callback, [&] { call(*h); });
+        Guard(c, callback, [&] { call(*h); });
     }
 }
 
@@ -350,7 +352,7 @@ void EventSystem::RunScript() {
 }
 
 void EventSystem::ReadDevice() {
-    const InputState* in = world_.FindSystem<InputState>();
+    const InputState* in = FindSystem<InputState>(world_);
     if (!in) return;
     // The first finger when there are touches, else the left mouse button.
     if (in->touchCount() > 0) {

@@ -1,4 +1,5 @@
-#include "engine/core/World.h"
+#include "engine/core/Subsystem.h"
+#include "engine/core/WorldAccess.h"
 #include "engine/ui/ScriptedPointer.h"
 
 #include <stdexcept>
@@ -8,8 +9,8 @@
 
 namespace engine {
 
-ScriptedPointer::ScriptedPointer() : ScriptedPointer(World::Get()) {}
-ScriptedPointer::ScriptedPointer(World& world) : events_(&world.GetSystem<EventSystem>()) {}
+ScriptedPointer::ScriptedPointer() : ScriptedPointer(CurrentWorld()) {}
+ScriptedPointer::ScriptedPointer(World& world) : events_(&GetSystem<EventSystem>(world)) {}
 
 namespace {
 EventSystem::ScriptStep PointerStep(PointerAction a, Vector2 p) {

@@ -1,6 +1,6 @@
 #include "framework/events/EventRunner.h"
 
-#include "engine/core/World.h"
+#include "engine/core/WorldAccess.h"
 #include "engine/platform/Prefs.h"
 #include "framework/events/EventManager.h"
 #include "framework/managers/CurrencyBalance.h"
@@ -10,7 +10,7 @@ namespace Tandrix::Managers::Events {
 
 EventManager* EventRunner::Bus() {
     // Looking must not create a root manager (and start the game) as a side effect of a raise.
-    if (!engine::World::Current()) return nullptr;
+    if (!engine::CurrentWorldOrNull()) return nullptr;
     MainManager* root = MainManager::Existing();
     return root ? root->EventManager() : nullptr;
 }

@@ -2,7 +2,9 @@
 
 #include "engine/content/SceneManager.h"
 #include "engine/core/Log.h"
-#include "engine/core/World.h"
+#include "engine/core/Find.h"
+#include "engine/core/Time.h"
+#include "engine/core/WorldAccess.h"
 #include "engine/platform/AnalyticsSdk.h"
 #include "framework/GameDescription.h"
 
@@ -35,7 +37,7 @@ void MainManager::Awake() {
         if (MainManager* m = self.get()) m->OnQuenfoldReady();
     });
     sdk.Initialize();
-    engine::TimeState& time = engine::World::Get().time();
+    engine::TimeState& time = engine::TimeOf(engine::CurrentWorld());
     time.targetFrameRate = 60;
     time.vSyncCount = 0;
 }
@@ -86,7 +88,7 @@ void MainManager::Initialize() {
     engine::Log("MainManager: event bus created");
 
     menuManager.Reset();
-    for (engine::Behaviour* b : engine::World::Get().FindObjectsOfType<engine::Behaviour>(false))
+    for (engine::Behaviour* b : engine::FindObjectsOfType<engine::Behaviour>(false))
         if (b->TypeName() == MenuManagerRef::typeName()) {
             menuManager.Set(b);
             break;

@@ -6,7 +6,10 @@
 #include <stdexcept>
 
 #include "engine/core/Random.h"
-#include "engine/core/World.h"
+#include "engine/core/Guard.h"
+#include "engine/core/Subsystem.h"
+#include "engine/core/Time.h"
+#include "engine/core/WorldAccess.h"
 
 namespace Tandrix::Utility {
 
@@ -34,7 +37,7 @@ public:
         } while (Contains(cancelled, id) || IsPending(id));
         PendingDelay d;
         d.delayId = id;
-        d.end = world_.time().time + static_cast<double>(duration);
+        d.end = engine::TimeOf(world_).time + static_cast<double>(duration);
         d.action = std::move(action);
         if (owner) {
             d.owner.Set(owner);
@@ -89,7 +92,7 @@ private:
             if (!d.done && d.delayId == id) return true;
         return false;
     }
-    bool Due(const PendingDelay& d) const { return world_.time().time >= d.end - 1e-9; }
+    bool Due(const PendingDelay& d) const { return engine::TimeOf(world_).time >= d.end - 1e-9; }
 
     void Finish(PendingDelay& d) {
         auto it = std::find(cancelled.begin(), cancelled.end(), d.delayId);
@@ -100,7 +103,7 @@ private:
         if (d.owned && !d.owner.GetObject()) return;
         if (!d.action) return;
         const engine::Object* owner = d.owned ? d.owner.GetObject() : nullptr;
-        engine::World::Guard(owner, "Delayer.Delay", d.action);
+        engine::Guard(owner, "Delayer.Delay", d.action);
     }
 
     engine::World& world_;
@@ -108,7 +111,7 @@ private:
 };
 
 DelayRunner& Runner() {
-    return engine::World::Get().GetSystem<DelayRunner>();
+    return engine::GetSystem<DelayRunner>(engine::CurrentWorld());
 }
 
 }  // namespace

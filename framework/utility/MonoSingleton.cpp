@@ -1,11 +1,11 @@
 #include "framework/utility/MonoSingleton.h"
 
-#include "engine/core/World.h"
+#include "engine/core/WorldAccess.h"
 
 namespace Tandrix::Utility::detail {
 
 engine::SceneObject* CreateSingletonHolder(const std::type_info& type) {
-    return engine::World::Get().CreateObject(engine::DemangledName(type) + " (Singleton)");
+    return engine::CreateObject(engine::CurrentWorld(), engine::DemangledName(type) + " (Singleton)");
 }
 
 }  // namespace Tandrix::Utility::detail

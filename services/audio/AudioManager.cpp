@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/core/Log.h"
-#include "engine/core/World.h"
+#include "engine/core/WorldAccess.h"
 #include "engine/platform/Prefs.h"
 #include "engine/tween/Tween.h"
 #include "framework/events/EventManager.h"
@@ -49,7 +49,7 @@ void AudioManager::Initialize() {
     // The settings manager has read the stored switches before us; without one, read them the
     // same way so a player who switched sound off is not greeted by it.
     bool soundOn, musicOn;
-    auto* root = engine::World::Current() ? Tandrix::Managers::MainManager::Existing() : nullptr;
+    auto* root = engine::CurrentWorldOrNull() ? Tandrix::Managers::MainManager::Existing() : nullptr;
     if (const SoundSwitches* settings = root ? root->SettingsManager().As<SoundSwitches>() : nullptr) {
         soundOn = settings->SoundFx();
         musicOn = settings->Music();

@@ -5,7 +5,8 @@
 #include <stdexcept>
 
 #include "engine/content/ContentError.h"
-#include "engine/core/World.h"
+#include "engine/core/Destroy.h"
+#include "engine/core/WorldAccess.h"
 
 namespace engine::detail {
 
@@ -114,7 +115,7 @@ void HierarchyCopier::Check(const SceneObject& o) const {
 }
 
 SceneObject* HierarchyCopier::Create(const SceneObject& src, Scene* scene, Transform* parent) {
-    SceneObject* o = world_->CreateObject(src.name, parent ? parent->sceneObject().scene() : scene);
+    SceneObject* o = CreateObject(*world_, src.name, parent ? parent->sceneObject().scene() : scene);
     Transform& t = o->transform();
     // Parent first: components made under an inactive parent must not wake.
     if (parent) t.SetParent(parent, false);
@@ -158,7 +159,7 @@ void HierarchyCopier::CopyFields(Component& src, Component& dst) {
 
 void HierarchyCopier::Copy(const std::vector<const SceneObject*>& roots, Scene* scene, Transform* parent,
                            std::vector<SceneObject*>& copies) {
-    world_ = &World::Get();
+    world_ = &engine::CurrentWorld();
     for (const SceneObject* r : roots) Check(*r);
     map_.clear();
     components_.clear();
@@ -172,7 +173,7 @@ void HierarchyCopier::Copy(const std::vector<const SceneObject*>& roots, Scene* 
         for (auto& [src, dst] : objects_)
             if (!src->activeSelf()) dst->SetActive(false);
     } catch (...) {
-        for (size_t i = first; i < copies.size(); ++i) world_->DestroyImmediate(copies[i]);
+        for (size_t i = first; i < copies.size(); ++i) DestroyImmediate(*world_, copies[i]);
         copies.resize(first);
         throw;
     }

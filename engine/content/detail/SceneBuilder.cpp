@@ -1,7 +1,7 @@
 #include "engine/content/detail/SceneBuilder.h"
 
 #include "engine/content/Content.h"
-#include "engine/core/World.h"
+#include "engine/core/WorldAccess.h"
 
 namespace engine::detail {
 
@@ -130,7 +130,7 @@ SceneObject* SceneBuilder::BuildObject(const Json& j, Transform& parent, const s
     const std::string name = path_.substr(parentLength ? parentLength + 1 : 0);
     if (j.contains("template")) return BuildInstance(j, parent, path);
 
-    SceneObject* o = World::Get().CreateObject(name, parent.sceneObject().scene());
+    SceneObject* o = engine::CreateObject(engine::CurrentWorld(), name, parent.sceneObject().scene());
     o->transform().SetParent(&parent, false);
     const Json* components = nullptr;
     const Json* children = nullptr;

@@ -9,7 +9,9 @@
 
 #include "engine/anim/ParticleSystem.h"
 #include "engine/core/Log.h"
-#include "engine/core/World.h"
+#include "engine/core/Subsystem.h"
+#include "engine/core/Time.h"
+#include "engine/core/WorldAccess.h"
 #include "engine/render/Camera.h"
 #include "engine/render/InstanceRenderer.h"
 #include "engine/render/Light.h"
@@ -1076,7 +1078,7 @@ void SceneRenderer::Impl::DrawSprites(const Matrix4x4& viewProj) {
 
 void SceneRenderer::Impl::DrawParticles(World& world, const Camera& cam, const Matrix4x4& viewProj) {
     particleSystems.clear();
-    for (const auto& scene : world.scenes())
+    for (const auto& scene : engine::ScenesOf(world))
         scene->ForEachObject([&](SceneObject* o) {
             if (o->activeInHierarchy() && cam.cullingMask.Contains(o->layer)) o->GetComponents(particleSystems);
         });
@@ -1272,7 +1274,7 @@ void SceneRenderer::Render(World& world, int width, int height) {
             if (c->isActiveAndEnabled()) d.cameras.push_back(c);
     std::stable_sort(d.cameras.begin(), d.cameras.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
     if (!d.cameras.empty()) d.FindLight(world);
-    const float time = static_cast<float>(world.time().unscaledTime);
+    const float time = static_cast<float>(engine::TimeOf(world).unscaledTime);
     const bool shadows = d.shadows && d.lightCastsShadows;
     ++d.framesSinceStatic;
     d.sampleShadows = shadows;  // the lit variants sample the map only when it is drawn
@@ -1352,7 +1354,7 @@ void SceneRenderer::Render(World& world, int width, int height) {
         ++d.stats.drawCalls;
     }
     const std::vector<UiDrawItem>* items = nullptr;
-    EventSystem* events = world.FindSystem<EventSystem>();
+    EventSystem* events = engine::FindSystem<EventSystem>(world);
     if (events) {
         if (events->screenWidth() != width || events->screenHeight() != height) events->SetResolution(width, height);
         items = &events->BuildDrawList();

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/core/World.h"
+#include "engine/core/WorldAccess.h"
 #include "engine/render/Camera.h"
 #include "engine/render/gl/FontAtlas.h"
 #include "engine/ui/EventSystem.h"
@@ -110,7 +110,7 @@ void LayOutWorldLabels(World& world, const Camera& cam, const FontAtlas& font,
                        WorldLabelScratch& scratch, std::vector<WorldLabel>& out) {
     out.clear();
     scratch.texts.clear();
-    for (const auto& scene : world.scenes())
+    for (const auto& scene : engine::ScenesOf(world))
         scene->ForEachObject([&](SceneObject* o) {
             if (o->activeInHierarchy() && cam.cullingMask.Contains(o->layer)) o->GetComponents(scratch.texts);
         });
