@@ -3,13 +3,13 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/anim/ParticleSystem.h"
-#include "engine/core/World.h"
+#include "support/OwnedWorld.h"
 #include "tools/Triangulator.h"
 
 using namespace engine;
 
 static void BM_AnimatorEvaluate(benchmark::State& state) {
-    World world;
+    test::OwnedWorld world;
     AnimatorController ctl;
     ctl.AddParameter("Type", AnimatorParameterType::Float);
     ctl.AddParameter("Speed", AnimatorParameterType::Float).defaultFloat = 1;
@@ -32,7 +32,7 @@ static void BM_AnimatorEvaluate(benchmark::State& state) {
 BENCHMARK(BM_AnimatorEvaluate);
 
 static void BM_ParticleSimulate(benchmark::State& state) {
-    World world;
+    test::OwnedWorld world;
     auto* ps = world.CreateObject("fx")->AddComponent<ParticleSystem>();
     ps->maxParticles = static_cast<int>(state.range(0));
     ps->rateOverTime = static_cast<float>(state.range(0)) / 2;  // steady state near the cap

@@ -9,7 +9,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
-#include "engine/core/World.h"
+#include "support/OwnedWorld.h"
 
 using namespace engine;
 
@@ -17,7 +17,7 @@ namespace {
 
 void BM_MixOneSecond(benchmark::State& state) {
     SetConsoleLogging(false);
-    World world;
+    test::OwnedWorld world;
     auto& audio = world.GetSystem<AudioSystem>();
     auto mixer = AudioMixer::CreateGameMixer();
     mixer->SetFloat("MusicLowpass", 800);
@@ -48,7 +48,7 @@ BENCHMARK(BM_MixOneSecond)->Arg(32)->Arg(1)->Unit(benchmark::kMicrosecond);
 // The per-frame copy of source and group settings the main thread pays.
 void BM_SyncFrame(benchmark::State& state) {
     SetConsoleLogging(false);
-    World world;
+    test::OwnedWorld world;
     auto& audio = world.GetSystem<AudioSystem>();
     auto mixer = AudioMixer::CreateGameMixer();
     auto clip = AudioClip::Create("tone", 44100, 1, std::vector<float>(44100, 0.01f));

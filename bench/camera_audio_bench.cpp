@@ -13,7 +13,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioSystem.h"
-#include "engine/core/World.h"
+#include "support/OwnedWorld.h"
 #include "engine/render/Camera.h"
 #include "engine/vcam/CameraBrain.h"
 #include "presentation/camera/Billboard.h"
@@ -33,7 +33,7 @@ void AllocCounter(benchmark::State& state, long long before) {
 // One frame of a level's camera work: the brain showing a following virtual camera, a chase
 // camera, 20 billboards over moving characters and 20 stack followers.
 void BM_CameraRigFrame(benchmark::State& state) {
-    World world;
+    test::OwnedWorld world;
     SceneObject* player = world.CreateObject("Player");
     SceneObject* vcamObj = world.CreateObject("CM Gameplay");
     auto* vcam = vcamObj->AddComponent<VirtualCamera>();
@@ -71,7 +71,7 @@ BENCHMARK(BM_CameraRigFrame);
 
 // A ramped sound request (the brick pick-up sound) through the manager.
 void BM_PlayRampedSound(benchmark::State& state) {
-    World world;
+    test::OwnedWorld world;
     RegisterAudioTypes();
     auto mixer = AudioMixer::CreateGameMixer();
     Tandrix::Managers::ScriptableAudio table;

@@ -11,7 +11,7 @@
 #include "engine/anim/AnimTypes.h"
 #include "engine/content/Instantiate.h"
 #include "engine/core/Log.h"
-#include "engine/core/World.h"
+#include "support/OwnedWorld.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/RenderTypes.h"
@@ -27,7 +27,7 @@ static void BM_CharacterCrowdFrame(benchmark::State& state) {
     Tandrix::RegisterServicesTypes();
     RegisterArenaTypes();
     RegisterCharactersTypes();
-    engine::World world;
+    test::OwnedWorld world;
     engine::SceneObject* floor = world.CreateObject("Floor");
     floor->tag = "IslandEnemy";
     floor->transform().SetPosition({0, -0.5f, 0});

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/content/Instantiate.h"
-#include "engine/core/World.h"
+#include "support/OwnedWorld.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ public:
 };
 
 // 1 root, 7 children, 6 grandchildren each: 50 objects, one part each, linked both ways.
-engine::SceneObject* BuildFifty(engine::World& world) {
+engine::SceneObject* BuildFifty(test::OwnedWorld& world) {
     engine::SceneObject* root = world.CreateObject("Root");
     BenchPart* rootPart = root->AddComponent<BenchPart>();
     for (int i = 0; i < 7; ++i) {
@@ -56,7 +56,7 @@ engine::SceneObject* BuildFifty(engine::World& world) {
 
 void BM_TemplateCopy50(benchmark::State& state) {
     engine::RegisterType<BenchPart>("BenchPart");
-    engine::World world;
+    test::OwnedWorld world;
     // Like a template original: under an inactive holder, so it never wakes but its copies do.
     engine::SceneObject* holder = world.CreateObject("Holder");
     holder->SetActive(false);

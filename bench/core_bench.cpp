@@ -3,7 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/core/Log.h"
-#include "engine/core/World.h"
+#include "support/OwnedWorld.h"
 
 using namespace engine;
 
@@ -19,7 +19,7 @@ public:
 
 void BM_FrameIdleBehaviours(benchmark::State& state) {
     SetConsoleLogging(false);
-    World world;
+    test::OwnedWorld world;
     for (int i = 0; i < state.range(0); ++i) world.CreateObject("idle")->AddComponent<IdleBehaviour>();
     world.RunFrames(2);
     for (auto _ : state) world.Step(1.0f / 60.0f);
@@ -29,7 +29,7 @@ BENCHMARK(BM_FrameIdleBehaviours)->Arg(10000);
 
 void BM_FrameUpdatingBehaviours(benchmark::State& state) {
     SetConsoleLogging(false);
-    World world;
+    test::OwnedWorld world;
     for (int i = 0; i < state.range(0); ++i) world.CreateObject("spin")->AddComponent<Spinner>();
     world.RunFrames(2);
     for (auto _ : state) world.Step(1.0f / 60.0f);
@@ -38,7 +38,7 @@ void BM_FrameUpdatingBehaviours(benchmark::State& state) {
 BENCHMARK(BM_FrameUpdatingBehaviours)->Arg(1000)->Arg(10000);
 
 void BM_TransformHierarchyMove(benchmark::State& state) {
-    World world;
+    test::OwnedWorld world;
     SceneObject* root = world.CreateObject("root");
     Transform* parent = &root->transform();
     for (int i = 0; i < 20; ++i) {

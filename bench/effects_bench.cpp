@@ -12,7 +12,7 @@
 
 #include "AllocationCounter.h"
 #include "engine/core/Curve.h"
-#include "engine/core/World.h"
+#include "support/OwnedWorld.h"
 #include "engine/render/Material.h"
 #include "engine/ui/Screen.h"
 #include "presentation/effects/ColorController.h"
@@ -35,7 +35,7 @@ void Report(benchmark::State& state, long long before, double perFrame) {
 
 // Whole frames with n swinging, floating and spinning props (a third of each).
 void BM_AnimatedPropsFrame(benchmark::State& state) {
-    World world;
+    test::OwnedWorld world;
     const int n = static_cast<int>(state.range(0));
     AnimationCurve curve = AnimationCurve::EaseInOut(0, 0, 1, 1);
     for (int i = 0; i < n; ++i) {
@@ -68,7 +68,7 @@ BENCHMARK(BM_AnimatedPropsFrame)->Arg(300)->Arg(3000)->Unit(benchmark::kMicrosec
 
 // The background gradient every frame plus one block-colour read per frame.
 void BM_ColorControllerFrame(benchmark::State& state) {
-    World world;
+    test::OwnedWorld world;
     ColorPalette palette;
     for (int i = 0; i < 6; ++i)
         palette.colors.push_back(
@@ -95,7 +95,7 @@ BENCHMARK(BM_ColorControllerFrame)->Unit(benchmark::kMicrosecond);
 // Redrawing n existing overlay elements (texts and bars) with new values, as a debug HUD does
 // every frame; the look-up is by name.
 void BM_DebuggerRedraw(benchmark::State& state) {
-    World world;
+    test::OwnedWorld world;
     Screen::SetResolution(1080, 1920);
     auto* overlay = Tandrix::Utility::Debugger::CreateDebuggerOverlay();
     const int n = static_cast<int>(state.range(0));

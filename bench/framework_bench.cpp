@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/core/Behaviour.h"
-#include "engine/core/World.h"
+#include "support/OwnedWorld.h"
 #include "framework/events/EventManager.h"
 #include "framework/utility/Delayer.h"
 
@@ -45,7 +45,7 @@ constexpr EventTypes kGameKind{27};
 
 void BM_DispatchEngineOwnerTypedRecord(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    engine::World world;
+    test::OwnedWorld world;
     EventManager bus;
     bus.Initialize();
     for (int i = 0; i < n; ++i) {
@@ -75,7 +75,7 @@ BENCHMARK(BM_StationaryChannel);
 // A whole frame of an otherwise empty runtime: what the delay benchmark's frames cost without
 // any delay.
 void BM_EmptyWorldFrame(benchmark::State& state) {
-    engine::World world;
+    test::OwnedWorld world;
     for (auto _ : state) world.Step(1.0f / 60.0f);
 }
 BENCHMARK(BM_EmptyWorldFrame);
@@ -83,7 +83,7 @@ BENCHMARK(BM_EmptyWorldFrame);
 // Frames with pending delays that are not yet due (the steady state of a level); the frame of an
 // empty runtime (above) is the part that is not the delays'.
 void BM_DelayerFramePoll(benchmark::State& state) {
-    engine::World world;
+    test::OwnedWorld world;
     const int n = static_cast<int>(state.range(0));
     for (int i = 0; i < n; ++i) Tandrix::Utility::Delayer::Delay(1e9f, [] {});
     for (auto _ : state) world.Step(1.0f / 60.0f);

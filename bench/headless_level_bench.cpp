@@ -21,7 +21,7 @@
 #include "engine/content/Content.h"
 #include "engine/content/SceneManager.h"
 #include "engine/core/Log.h"
-#include "engine/core/World.h"
+#include "support/OwnedWorld.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/platform/Prefs.h"
@@ -56,7 +56,7 @@ int ShippedLevelCount() {
 }
 
 // The loaded level scene of the session (neither the manager scene nor the loader).
-engine::Scene* LevelScene(engine::World& world) {
+engine::Scene* LevelScene(test::OwnedWorld& world) {
     for (auto& s : world.scenes())
         if (s->name().rfind("Level", 0) == 0 && s->name() != "LevelLoaderScene") return s.get();
     return nullptr;
@@ -64,7 +64,7 @@ engine::Scene* LevelScene(engine::World& world) {
 
 // Boots a fresh profile and runtime at the 1-based level, runs frames until the level scene is
 // loaded, then hands the world, the session and the scene to `play`.
-bool WithLevel(int level, const std::function<void(engine::World&, app::HeadlessSession&, engine::Scene&)>& play) {
+bool WithLevel(int level, const std::function<void(test::OwnedWorld&, app::HeadlessSession&, engine::Scene&)>& play) {
     std::string folder = (fs::temp_directory_path() / "headless-bench-XXXXXX").string();
     if (!mkdtemp(folder.data())) return false;
     engine::Profile::SetFolder(folder);
@@ -73,7 +73,7 @@ bool WithLevel(int level, const std::function<void(engine::World&, app::Headless
     app::RegisterAllTypes();
     bool ok = false;
     {
-        engine::World world;
+        test::OwnedWorld world;
         world.random().InitState(1);
         // Progress as if the earlier levels were won in the first pass through the list.
         engine::Prefs::SetInt("Level", level - 1);
@@ -112,7 +112,7 @@ Pick LargestLevel() {
     Pick best;
     const int n = ShippedLevelCount();
     for (int level = 1; level <= n; ++level) {
-        WithLevel(level, [&](engine::World&, app::HeadlessSession&, engine::Scene& scene) {
+        WithLevel(level, [&](test::OwnedWorld&, app::HeadlessSession&, engine::Scene& scene) {
             int objects = 0, bodies = 0;
             scene.ForEachObject([&](engine::SceneObject* o) {
                 ++objects;
@@ -149,7 +149,7 @@ void BM_HeadlessLargestLevel(benchmark::State& state) {
 
     for (auto _ : state) {
         state.PauseTiming();
-        WithLevel(pick.level, [&](engine::World& world, app::HeadlessSession& session, engine::Scene&) {
+        WithLevel(pick.level, [&](test::OwnedWorld& world, app::HeadlessSession& session, engine::Scene&) {
             app::Autopilot pilot(world);
             double startedAt = -1;
             state.ResumeTiming();

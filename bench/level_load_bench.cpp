@@ -14,7 +14,7 @@
 #include "engine/content/Content.h"
 #include "engine/content/SceneManager.h"
 #include "engine/core/Log.h"
-#include "engine/core/World.h"
+#include "support/OwnedWorld.h"
 #include "engine/physics/Physics.h"
 #include "engine/platform/Prefs.h"
 #include "engine/platform/Profile.h"
@@ -52,7 +52,7 @@ void BM_ReloadThroughLoaderScene(benchmark::State& state) {
     engine::Content::SetRoot(BRICK_SOURCE_DIR "/content");
     engine::SetConsoleLogging(false);
     {
-        engine::World world;
+        test::OwnedWorld world;
         app::RegisterAllTypes();
         engine::SceneManager::Get().LoadSceneNow("ManagerScene");
         auto loaderGone = [&] { return world.FindScene("Level01") && !world.FindScene("LevelLoaderScene"); };
@@ -86,7 +86,7 @@ struct LoadedFlag {
 // A booted game on a fresh profile whose stored "Level" picks the shipped level to play.
 struct BootedGame {
     std::string folder;
-    std::unique_ptr<engine::World> world;
+    std::unique_ptr<test::OwnedWorld> world;
     LoadedFlag flag;
 
     explicit BootedGame(int level) {
@@ -96,7 +96,7 @@ struct BootedGame {
         engine::Content::SetRoot(BRICK_SOURCE_DIR "/content");
         engine::SetConsoleLogging(false);
         app::RegisterAllTypes();
-        world = std::make_unique<engine::World>();
+        world = std::make_unique<test::OwnedWorld>();
         engine::Prefs::SetInt("Level", level);
         engine::SceneManager::Get().LoadSceneNow("ManagerScene");
         world->RunUntil([] { return EventRunner::Bus() != nullptr; }, 1);

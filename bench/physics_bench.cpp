@@ -11,7 +11,7 @@
 #include <map>
 #include <string>
 
-#include "engine/core/World.h"
+#include "support/OwnedWorld.h"
 #include "engine/physics/BaselineWorld.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
@@ -71,7 +71,7 @@ struct Layout {
 };
 
 struct OurArena {
-    World world;
+    test::OwnedWorld world;
     PhysicsWorld* physics = nullptr;
     std::vector<Transform*> characters, debris, lifts;
     long step = 0;

@@ -8,7 +8,7 @@
 #include "engine/anim/AnimTypes.h"
 #include "engine/content/AssetDatabase.h"
 #include "engine/core/Log.h"
-#include "engine/core/World.h"
+#include "support/OwnedWorld.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/ui/UiTypes.h"
@@ -21,7 +21,7 @@ using namespace Tandrix::Managers;
 namespace {
 
 struct PoolRig {
-    engine::World world;
+    test::OwnedWorld world;
     std::unique_ptr<ScriptablePooling> table = std::make_unique<ScriptablePooling>();
     PoolingManager* pool = nullptr;
 

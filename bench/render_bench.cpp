@@ -25,7 +25,7 @@
 #include "engine/anim/ParticleSystem.h"
 #include "engine/content/SceneManager.h"
 #include "engine/core/Log.h"
-#include "engine/core/World.h"
+#include "support/OwnedWorld.h"
 #include "engine/platform/Prefs.h"
 #include "engine/platform/Profile.h"
 #include "engine/platform/sdl/Window.h"
@@ -57,7 +57,7 @@ struct Arena {
         materials.back()->SetColor("_BaseColor", c);
         return materials.back().get();
     }
-    SceneObject* Box(World& w, Vector3 p, Vector3 s, Material* m, PrimitiveType t = PrimitiveType::Cube) {
+    SceneObject* Box(test::OwnedWorld& w, Vector3 p, Vector3 s, Material* m, PrimitiveType t = PrimitiveType::Cube) {
         SceneObject* o = w.CreateObject("box");
         o->transform().SetPosition(p);
         o->transform().SetLocalScale(s);
@@ -66,7 +66,7 @@ struct Arena {
         return o;
     }
 
-    void Build(World& w) {
+    void Build(test::OwnedWorld& w) {
         w.GetSystem<EventSystem>().SetResolution(kW, kH);
         SceneObject* camObj = w.CreateObject("Main Camera");
         camObj->tag = "MainCamera";
@@ -200,7 +200,7 @@ bool OpenRenderer(benchmark::State& state, sdl::Window& window, gl::SceneRendere
 }
 
 // Frames split into simulation and drawing, with their medians and 99th percentiles.
-void MeasureFrames(benchmark::State& state, World& world, sdl::Window& window, gl::SceneRenderer& renderer) {
+void MeasureFrames(benchmark::State& state, test::OwnedWorld& world, sdl::Window& window, gl::SceneRenderer& renderer) {
     for (int i = 0; i < 10; ++i) {  // warm up: uploads, shadow map, font texture
         world.Step(1.0f / 60.0f);
         renderer.Render(world, kW, kH);
@@ -239,7 +239,7 @@ void BM_LargeArenaFrame(benchmark::State& state) {
     gl::SceneRenderer renderer;
     if (!OpenRenderer(state, window, renderer)) return;
     app::RegisterAllTypes();
-    World world;
+    test::OwnedWorld world;
     Arena arena;
     arena.Build(world);
     MeasureFrames(state, world, window, renderer);
@@ -260,7 +260,7 @@ void BM_LargestShippedLevelFrame(benchmark::State& state) {
     Profile::SetFolder(profile);
     app::RegisterAllTypes();
     {
-        World world;
+        test::OwnedWorld world;
         Prefs::SetInt("Level", 7);
         SceneManager::Get().LoadSceneNow("ManagerScene");
         world.RunUntil([&] { return world.FindScene("Level08") && !world.FindScene("LevelLoaderScene"); }, 5);
@@ -302,7 +302,7 @@ void BM_LargestLevelAutopilotFrame(benchmark::State& state) {
     app::RegisterAllTypes();
     std::vector<double> frames;
     {
-        World world;
+        test::OwnedWorld world;
         world.random().InitState(1);
         Prefs::SetInt("Level", 7);
         SceneManager::Get().LoadSceneNow("ManagerScene");

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "AllocationCounter.h"
-#include "engine/core/World.h"
+#include "support/OwnedWorld.h"
 #include "engine/timers/Timers.h"
 #include "engine/tween/Tween.h"
 #include "engine/tween/TweenManager.h"
@@ -21,7 +21,7 @@ using namespace engine;
 // Live float tweens through a getter and a setter, on every ease in turn and looping for ever
 // (yoyo), updated by the manager alone: ns per tween per frame, setter calls included.
 void BM_FloatTweensUpdate(benchmark::State& state) {
-    World world;
+    test::OwnedWorld world;
     const int n = static_cast<int>(state.range(0));
     std::vector<float> values(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
@@ -48,7 +48,7 @@ BENCHMARK(BM_FloatTweensUpdate)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrose
 // Transform tweens through whole frames, with a steady churn: every frame some finish and as many
 // are made again from the pool.
 void BM_TransformTweensChurnFrame(benchmark::State& state) {
-    World world;
+    test::OwnedWorld world;
     const int n = static_cast<int>(state.range(0));
     std::vector<Transform*> ts;
     for (int i = 0; i < n; ++i) ts.push_back(&world.CreateObject("t")->transform());
@@ -79,7 +79,7 @@ void BM_TransformTweensChurnFrame(benchmark::State& state) {
 BENCHMARK(BM_TransformTweensChurnFrame)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 void BM_TimerStreamsFrame(benchmark::State& state) {
-    World world;
+    test::OwnedWorld world;
     const int n = static_cast<int>(state.range(0));
     long long sum = 0;
     for (int i = 0; i < n; ++i) {

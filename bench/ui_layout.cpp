@@ -2,7 +2,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "engine/core/World.h"
+#include "support/OwnedWorld.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
@@ -19,7 +19,7 @@ namespace {
 
 // Ten panels of twenty elements each (an image, a label or a button), about a game HUD and its
 // menus.
-void BuildMenus(World& w) {
+void BuildMenus(test::OwnedWorld& w) {
     Screen::SetResolution(1080, 1920);
     SceneObject* root = w.CreateObject("Canvas");
     root->AddComponent<Canvas>();
@@ -43,7 +43,7 @@ void BuildMenus(World& w) {
 }
 
 void BM_UiRefresh(benchmark::State& state) {
-    World w;
+    test::OwnedWorld w;
     BuildMenus(w);
     auto& es = w.GetSystem<EventSystem>();
     for (auto _ : state) {
@@ -55,7 +55,7 @@ void BM_UiRefresh(benchmark::State& state) {
 BENCHMARK(BM_UiRefresh);
 
 void BM_UiDrawList(benchmark::State& state) {
-    World w;
+    test::OwnedWorld w;
     BuildMenus(w);
     auto& es = w.GetSystem<EventSystem>();
     for (auto _ : state) benchmark::DoNotOptimize(es.BuildDrawList().size());
@@ -63,7 +63,7 @@ void BM_UiDrawList(benchmark::State& state) {
 BENCHMARK(BM_UiDrawList);
 
 void BM_UiTapFrame(benchmark::State& state) {
-    World w;
+    test::OwnedWorld w;
     BuildMenus(w);
     auto& es = w.GetSystem<EventSystem>();
     for (auto _ : state) {
@@ -75,14 +75,14 @@ void BM_UiTapFrame(benchmark::State& state) {
 BENCHMARK(BM_UiTapFrame);
 
 void BM_UiIdleFrame(benchmark::State& state) {
-    World w;
+    test::OwnedWorld w;
     BuildMenus(w);
     for (auto _ : state) w.Step(1.0f / 60.0f);
 }
 BENCHMARK(BM_UiIdleFrame);
 
 void BM_CameraBrainFrame(benchmark::State& state) {
-    World w;
+    test::OwnedWorld w;
     SceneObject* target = w.CreateObject("Player");
     SceneObject* main = w.CreateObject("Main Camera");
     auto* brain = main->AddComponent<CameraBrain>();

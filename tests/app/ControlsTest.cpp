@@ -12,7 +12,7 @@
 #include "arena/IngameManager.h"
 #include "engine/content/SceneManager.h"
 #include "engine/core/Log.h"
-#include "engine/core/World.h"
+#include "support/OwnedWorld.h"
 #include "engine/platform/Display.h"
 #include "engine/platform/KeyBindings.h"
 #include "engine/platform/Prefs.h"
@@ -33,7 +33,7 @@ protected:
     static constexpr float kFrame = 1.0f / 60.0f;
     fs::path dir = fs::temp_directory_path() / ("brick-controls-" + std::to_string(::getpid()));
     engine::LogCapture log;
-    std::unique_ptr<engine::World> world;
+    std::unique_ptr<test::OwnedWorld> world;
     ControlsPanel* controls = nullptr;
     SettingsPanel* settings = nullptr;
 
@@ -41,7 +41,7 @@ protected:
         fs::remove_all(dir);
         engine::Profile::SetFolder((dir / "profile").string());
         app::RegisterAllTypes();
-        world = std::make_unique<engine::World>();
+        world = std::make_unique<test::OwnedWorld>();
         engine::SceneManager::Get().LoadSceneNow("ManagerScene");
         for (int i = 0; i < 600 && !world->FindObjectOfType<IngameManager>(); ++i) world->Step(kFrame);
         ASSERT_NE(world->FindObjectOfType<IngameManager>(), nullptr) << "the first level is ready";

@@ -7,7 +7,7 @@
 #include "app/Registration.h"
 #include "engine/content/SceneManager.h"
 #include "engine/core/Log.h"
-#include "engine/core/World.h"
+#include "support/OwnedWorld.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/Profile.h"
 #include "engine/ui/Text.h"
@@ -17,7 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool ShowsText(engine::World& w, const std::string& prefix) {
+bool ShowsText(test::OwnedWorld& w, const std::string& prefix) {
     for (engine::Text* t : w.FindObjectsOfType<engine::Text>())
         if (t->text.rfind(prefix, 0) == 0) return true;
     return false;
@@ -30,7 +30,7 @@ TEST(DebugHudTest, ShowsFrameTimeAndLevelAndTogglesWithF3) {
     app::RegisterAllTypes();
     engine::LogCapture log;
     {
-        engine::World world;
+        test::OwnedWorld world;
         engine::SceneManager::Get().LoadSceneNow("ManagerScene");
         Tandrix::Runner::DebugHud::Create(true, app::BrickIslesSetup().debugLines);
         world.RunFrames(30);

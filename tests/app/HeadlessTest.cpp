@@ -15,7 +15,7 @@
 #include "engine/content/Content.h"
 #include "engine/content/SceneManager.h"
 #include "engine/core/Log.h"
-#include "engine/core/World.h"
+#include "support/OwnedWorld.h"
 #include "engine/platform/Prefs.h"
 #include "engine/platform/Profile.h"
 #include "menus/SettingsPanel.h"
@@ -95,7 +95,7 @@ TEST(HeadlessTest, TheWinRewardIsStoredWhenTheRunEndsAtOnce) {
     o.profile = (dir.path / "profile").string();
     EXPECT_EQ(app::RunGame(o), 0);
     engine::Profile::SetFolder(o.profile);
-    engine::World reader;
+    test::OwnedWorld reader;
     EXPECT_EQ(engine::Prefs::GetInt("Level", 0), 1) << "the first level was won";
     EXPECT_EQ(engine::Prefs::GetInt("Currency0", 0), 50);
     engine::Profile::ClearFolder();
@@ -172,7 +172,7 @@ TEST(HeadlessTest, FocusLostBeforeTheFirstLevelIsReadyDoesNothingAndPausesAfter)
     app::RegisterAllTypes();
     engine::LogCapture log;
     {
-        engine::World world;
+        test::OwnedWorld world;
         engine::SceneManager::Get().LoadSceneNow("ManagerScene");
         // Every moment of start-up, from before the event bus exists to the level being ready.
         bool ready = false;

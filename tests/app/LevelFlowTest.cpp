@@ -9,7 +9,7 @@
 #include "app/Registration.h"
 #include "engine/content/SceneManager.h"
 #include "engine/core/Log.h"
-#include "engine/core/World.h"
+#include "support/OwnedWorld.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/Prefs.h"
 #include "engine/platform/Profile.h"
@@ -35,7 +35,7 @@ TEST(LevelFlowTest, DebugWinThenNextLevelThroughThePanels) {
     app::RegisterAllTypes();
     engine::LogCapture log;
     {
-        engine::World world;
+        test::OwnedWorld world;
         engine::SceneManager::Get().LoadSceneNow("ManagerScene");
         app::Options options;
         options.levels = 2;

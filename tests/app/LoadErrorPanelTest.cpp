@@ -5,7 +5,7 @@
 #include "app/MenuPad.h"
 #include "app/Registration.h"
 #include "engine/core/Log.h"
-#include "engine/core/World.h"
+#include "support/OwnedWorld.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
@@ -23,7 +23,7 @@ engine::Button* ButtonNamed(engine::SceneObject& panel, const std::string& name)
 TEST(LoadErrorPanelTest, ShowsTheMessageAndItsButtonsTryAgainOrQuit) {
     app::RegisterAllTypes();
     engine::LogCapture log;
-    engine::World world;
+    test::OwnedWorld world;
     int retries = 0, quits = 0;
     const std::string message =
         "Content error in \"scenes/Level01.scene.json\": JSON syntax error: unexpected end of input";
@@ -57,7 +57,7 @@ TEST(LoadErrorPanelTest, ShowsTheMessageAndItsButtonsTryAgainOrQuit) {
 TEST(LoadErrorPanelTest, AGamepadReachesItsButtons) {
     app::RegisterAllTypes();
     engine::LogCapture log;
-    engine::World world;
+    test::OwnedWorld world;
     world.GetSystem<app::MenuPad>();
     int retries = 0, quits = 0;
     app::LoadErrorPanel::Show(

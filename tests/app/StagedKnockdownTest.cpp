@@ -11,7 +11,7 @@
 #include "characters/AiMovement.h"
 #include "characters/PlayerMovement.h"
 #include "engine/content/SceneManager.h"
-#include "engine/core/World.h"
+#include "support/OwnedWorld.h"
 #include "engine/platform/Profile.h"
 #include "framework/managers/MainManager.h"
 #include "services/audio/AudioManager.h"
@@ -36,7 +36,7 @@ struct Profile {
 TEST(StagedKnockdownTest, ARivalSentInKnocksThePlayersCharacterDownByTheRule) {
     Profile profile;
     app::RegisterAllTypes();
-    engine::World world;
+    test::OwnedWorld world;
     world.random().InitState(1);
     engine::SceneManager::Get().LoadSceneNow("ManagerScene");
     app::Options options;

@@ -8,7 +8,7 @@
 #include "economy/upgrades/UpgradeButton.h"
 #include "engine/content/SceneManager.h"
 #include "engine/core/Log.h"
-#include "engine/core/World.h"
+#include "support/OwnedWorld.h"
 #include "engine/platform/Prefs.h"
 #include "engine/platform/Profile.h"
 #include "engine/ui/RectTransform.h"
@@ -37,7 +37,7 @@ TEST(UpgradeShopTest, BuyingRunSpeedOnTheStartScreenSpendsCurrencyAndLeavesTheLe
     }
     engine::LogCapture log;
     {
-        engine::World world;
+        test::OwnedWorld world;
         engine::SceneManager::Get().LoadSceneNow("ManagerScene");
         ASSERT_TRUE(world.RunUntil([&] { return world.FindScene("Level01") && !world.FindScene("LevelLoaderScene"); }, 3));
         world.RunFrames(30);  // the start screen has faded in
@@ -78,7 +78,7 @@ TEST(UpgradeShopTest, PressingACardClicksUnlessTheSoundIsOff) {
         ASSERT_TRUE(stored.Save());
     }
     {
-        engine::World world;
+        test::OwnedWorld world;
         engine::SceneManager::Get().LoadSceneNow("ManagerScene");
         ASSERT_TRUE(world.RunUntil([&] { return world.FindScene("Level01") && !world.FindScene("LevelLoaderScene"); }, 3));
         world.RunFrames(30);

@@ -10,7 +10,7 @@
 #include "arena/BridgeControl.h"
 #include "arena/CastleController.h"
 #include "engine/core/Log.h"
-#include "engine/core/World.h"
+#include "support/OwnedWorld.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/ui/FloatingJoystick.h"
 #include "support/TestWorld.h"
@@ -20,7 +20,7 @@ namespace {
 
 using Goal = app::Autopilot::Goal;
 
-CastleController* OwnCastle(engine::World& world) {
+CastleController* OwnCastle(test::OwnedWorld& world) {
     for (CastleController* c : world.FindObjectsOfType<CastleController>())
         if (c->castleType == UnitType::Player) return c;
     return nullptr;

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "PlayFixture.h"
-#include "engine/core/World.h"
+#include "support/OwnedWorld.h"
 #include "engine/timers/TimerSystem.h"
 #include "engine/tween/TweenManager.h"
 #include "framework/events/EventManager.h"
@@ -32,7 +32,7 @@ std::string PathOf(const engine::SceneObject& o) {
 
 // Everything that lives in the runtime, counted by kind: objects by scene, path and activity;
 // bus handlers by event kind; routines and delayed calls by owner; tweens, delays and timers.
-Census Take(engine::World& world) {
+Census Take(test::OwnedWorld& world) {
     Census c;
     for (const auto& scene : world.scenes())
         scene->ForEachObject([&](engine::SceneObject* o) {

@@ -16,7 +16,7 @@
 #include "app/Registration.h"
 #include "characters/PlayerMovement.h"
 #include "engine/content/SceneManager.h"
-#include "engine/core/World.h"
+#include "support/OwnedWorld.h"
 #include "engine/physics/Physics.h"
 #include "engine/platform/Prefs.h"
 #include "engine/platform/Profile.h"
@@ -45,11 +45,11 @@ public:
         app::RegisterAllTypes();
         {
             // The stored level is written by a runtime of its own, as an earlier run would have.
-            engine::World writer;
+            test::OwnedWorld writer;
             engine::Prefs::SetInt("Level", level);
             engine::Prefs::Save();
         }
-        world = std::make_unique<engine::World>();
+        world = std::make_unique<test::OwnedWorld>();
         world->random().InitState(seed);
         engine::SceneManager::Get().LoadSceneNow("ManagerScene");
         app::Options options;
@@ -92,7 +92,7 @@ public:
     }
 
     TempFolder folder;
-    std::unique_ptr<engine::World> world;
+    std::unique_ptr<test::OwnedWorld> world;
     std::unique_ptr<app::HeadlessSession> session;
 };
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "CameraFixture.h"
-#include "engine/core/World.h"
+#include "support/OwnedWorld.h"
 #include "presentation/camera/AutoZoomOut.h"
 #include "presentation/camera/CameraSystem.h"
 
@@ -128,7 +128,7 @@ TEST_F(CameraSystemTest, ChangeCameraChecksTheIndexBeforeTouchingAnything) {
     }
     EXPECT_TRUE(log.Contains("no camera at index 4"));
     // A camera destroyed since authoring counts as absent too.
-    engine::World::Get().DestroyImmediate(&cams[3]->sceneObject());
+    engine::DestroyImmediate(&cams[3]->sceneObject());
     system->ChangeCamera(3);
     cams.pop_back();
     EXPECT_EQ(ActiveView(cams), 2);

@@ -4,7 +4,7 @@
 #include "arena/CollectableHolder.h"
 #include "arena/CollectableSpawner.h"
 #include "arena/IngameManager.h"
-#include "engine/core/World.h"
+#include "support/OwnedWorld.h"
 #include "arena/RivalDifficulty.h"
 
 namespace test {

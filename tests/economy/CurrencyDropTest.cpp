@@ -7,7 +7,7 @@
 #include "economy/CurrencyDropText.h"
 #include "economy/CurrencyUI.h"
 #include "engine/content/AssetDatabase.h"
-#include "engine/core/World.h"
+#include "support/OwnedWorld.h"
 #include "engine/platform/Prefs.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderTypes.h"

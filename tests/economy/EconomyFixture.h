@@ -10,7 +10,7 @@
 
 #include "economy/CurrencyManager.h"
 #include "economy/EconomyTypes.h"
-#include "engine/core/World.h"
+#include "support/OwnedWorld.h"
 #include "engine/platform/Prefs.h"
 #include "engine/platform/Profile.h"
 #include "framework/FrameworkTypes.h"
@@ -39,7 +39,7 @@ struct CurrencyEventLog {
     void OnSpent(Tandrix::Managers::Events::CurrencyArgs* a) { Add(Tandrix::Managers::Events::EventTypes::CurrencySpent, a); }
     void Add(Tandrix::Managers::Events::EventTypes t, Tandrix::Managers::Events::CurrencyArgs* a) {
         int32_t bal = table && table->Has(a->currencyId) ? table->At(a->currencyId).currencyAmount : 0;
-        entries.push_back({t, a->currencyId, a->changeAmount, a->addIncrementally, bal, engine::World::Get().time().time});
+        entries.push_back({t, a->currencyId, a->changeAmount, a->addIncrementally, bal, engine::TimeOf(engine::CurrentWorld()).time});
     }
     int Count(Tandrix::Managers::Events::EventTypes t) const {
         int n = 0;

@@ -11,7 +11,7 @@
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
-#include "engine/core/World.h"
+#include "support/OwnedWorld.h"
 #include "support/TestWorld.h"
 
 namespace test {

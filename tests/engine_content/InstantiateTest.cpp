@@ -3,7 +3,7 @@
 #include "ContentFixture.h"
 #include "engine/content/Instantiate.h"
 #include "engine/content/SceneManager.h"
-#include "engine/core/World.h"
+#include "support/OwnedWorld.h"
 
 namespace test {
 namespace {
@@ -47,7 +47,7 @@ struct Built {
     SceneObject* outside;
 };
 
-Built BuildHierarchy(WorldTest& t, engine::World& world) {
+Built BuildHierarchy(WorldTest& t, test::OwnedWorld& world) {
     (void)t;
     Built b;
     b.outside = world.CreateObject("Outside");

@@ -3,7 +3,7 @@
 #include "ContentFixture.h"
 #include "engine/content/Dump.h"
 #include "engine/content/SceneManager.h"
-#include "engine/core/World.h"
+#include "support/OwnedWorld.h"
 
 namespace test {
 namespace {

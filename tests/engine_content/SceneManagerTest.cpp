@@ -2,7 +2,7 @@
 
 #include "ContentFixture.h"
 #include "engine/content/SceneManager.h"
-#include "engine/core/World.h"
+#include "support/OwnedWorld.h"
 
 namespace test {
 namespace {

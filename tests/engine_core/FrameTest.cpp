@@ -1,5 +1,5 @@
 #include "support/TestWorld.h"
-#include "engine/core/World.h"
+#include "support/OwnedWorld.h"
 
 using namespace engine;
 
@@ -89,7 +89,7 @@ struct LateSystem : engine::Subsystem {
 struct EagerSystem : engine::Subsystem {
     explicit EagerSystem(engine::World& w) : world(w) {}
     engine::World& world;
-    void OnAfterUpdate() override { world.GetSystem<LateSystem>(); }
+    void OnAfterUpdate() override { engine::GetSystem<LateSystem>(world); }
 };
 
 class SystemsTest : public test::WorldTest {};
@@ -134,21 +134,21 @@ struct LaterSystem : engine::Subsystem {
     engine::World& world;
     int Order() const override { return 10; }
     ~LaterSystem() override {
-        if (auto* e = world.FindSystem<EarlierSystem>()) {
+        if (auto* e = engine::FindSystem<EarlierSystem>(world)) {
             ++e->pokes;
             ++g_teardown.earlierSeenByLater;
         }
-        if (world.FindSystem<LaterSystem>()) ++g_teardown.selfStillRegistered;
+        if (engine::FindSystem<LaterSystem>(world)) ++g_teardown.selfStillRegistered;
         // Two newcomers: the first takes the freed place, the second makes the list grow.
-        world.GetSystem<MadeDuringTeardown>();
-        world.GetSystem<AlsoMadeDuringTeardown>();
+        engine::GetSystem<MadeDuringTeardown>(world);
+        engine::GetSystem<AlsoMadeDuringTeardown>(world);
     }
 };
 
 TEST(WorldTeardown, ASubsystemDestructorCanStillUseTheWorld) {
     g_teardown = {};
     {
-        engine::World world;
+        test::OwnedWorld world;
         world.GetSystem<EarlierSystem>();
         world.GetSystem<LaterSystem>();
     }

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "support/TestWorld.h"
-#include "engine/core/World.h"
+#include "support/OwnedWorld.h"
 
 using namespace engine;
 
@@ -110,7 +110,7 @@ public:
     int updates = 0;
     void Update() override {
         ++updates;
-        World::Get().DestroyImmediate(&sceneObject());
+        engine::DestroyImmediate(&sceneObject());
         // Still safe to touch our own fields: memory goes at the frame's destruction point.
         ++updates;
     }

@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "support/TestWorld.h"
-#include "engine/core/World.h"
+#include "support/OwnedWorld.h"
 
 using namespace engine;
 
@@ -178,7 +178,7 @@ TEST_F(RoutineTest, ADelayedCallDueExactlyOnAFrameRunsInThatFrame) {
     // Quarter seconds add up exactly; sixtieths only nearly (the sum of 60 of them is not 1.0).
     for (Case c : {Case{0.25f, 0.5f, 2}, Case{1.0f / 60.0f, 1.0f, 60}, Case{1.0f / 60.0f, 0.1f, 6}}) {
         SCOPED_TRACE(c.delay);
-        engine::World w;
+        test::OwnedWorld w;
         Runner* runner = w.CreateObject("runner")->AddComponent<Runner>();
         w.RunFrames(1, c.frame);
         const int64_t start = w.time().frameCount;

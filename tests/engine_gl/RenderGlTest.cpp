@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
-#include "engine/core/World.h"
+#include "support/OwnedWorld.h"
 #include "engine/platform/Prefs.h"
 #include "engine/platform/Profile.h"
 #include "engine/platform/sdl/InputMapping.h"
@@ -136,7 +136,7 @@ protected:
     static sdl::Window* window_;
     static gl::SceneRenderer* renderer_;
     LogCapture log;
-    World world;
+    test::OwnedWorld world;
     Camera* cam = nullptr;
     std::vector<std::unique_ptr<Material>> materials;
     std::vector<uint8_t> pixels;
@@ -413,7 +413,7 @@ TEST(WindowSettings, StoredRenderScaleIsReadOrReportedAsUnusable) {
 // without one draws plain, and a broken one is reported naming its file.
 TEST(ShaderLibrary, DescriptionsComeFromContent) {
     RegisterRenderTypes();
-    World world;
+    test::OwnedWorld world;
     LogCapture log;
     gl::ShaderLibrary& shaders = gl::ShaderLibrary::Get(world);
     EXPECT_EQ(shaders.Find("Standard"), nullptr);
@@ -442,7 +442,7 @@ TEST(ShaderLibrary, DescriptionsComeFromContent) {
 
 TEST(ShaderLibrary, BrokenDescriptionIsReportedAndDrawnPlain) {
     RegisterRenderTypes();
-    World world;
+    test::OwnedWorld world;
     auto root = std::filesystem::temp_directory_path() / ("brick-isles-shaders-" + std::to_string(::getpid()));
     std::filesystem::create_directories(root / "shaders");
     std::ofstream(root / "shaders" / "Broken.asset.json") << R"({"type": "Shader", "fillProperty": 3})";
@@ -796,7 +796,7 @@ TEST_F(WindowedRun, PlaysFramesFeedsTheJoystickAndRemembersTheWindow) {
     LogCapture log;
     auto shot = folder / "shot.png";
     {
-        World world;
+        test::OwnedWorld world;
         world.GetSystem<PrefsStore>().SetInt("WindowWidth", 12);  // damaged: too small to use
         world.GetSystem<PrefsStore>().SetInt("WindowHeight", 400);
         world.GetSystem<PrefsStore>().SetFloat("RenderScale", 7.5f);  // damaged: no such scale
@@ -833,7 +833,7 @@ TEST_F(WindowedRun, PlaysFramesFeedsTheJoystickAndRemembersTheWindow) {
         world.Quit();
     }
     EXPECT_TRUE(std::filesystem::exists(shot));
-    World again;
+    test::OwnedWorld again;
     EXPECT_EQ(again.GetSystem<PrefsStore>().GetInt("WindowWidth"), 400) << "flushed at quit";
 }
 

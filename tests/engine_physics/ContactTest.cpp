@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "PhysicsFixture.h"
-#include "engine/core/World.h"
+#include "support/OwnedWorld.h"
 
 using namespace engine;
 
@@ -210,7 +210,7 @@ TEST_F(PhysicsTest, DeactivatedOrDestroyedColliderEndsItsPairs) {
     for (Case k :
          {Case{"deactivate", 0}, Case{"disable", 1}, Case{"destroy now", 2}, Case{"destroy later", 3}}) {
         SCOPED_TRACE(k.name);
-        World w;
+        test::OwnedWorld w;
         auto* zone = w.CreateObject("Zone");
         auto* zc = zone->AddComponent<BoxCollider>();
         zc->SetIsTrigger(true);
@@ -258,8 +258,8 @@ public:
     static inline int enters = 0;
     void OnTriggerEnter(Collider& other) override {
         ++enters;
-        World::Get().DestroyImmediate(&other.sceneObject());
-        World::Get().DestroyImmediate(&sceneObject());
+        engine::DestroyImmediate(&other.sceneObject());
+        engine::DestroyImmediate(&sceneObject());
     }
 };
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "PhysicsFixture.h"
-#include "engine/core/World.h"
+#include "support/OwnedWorld.h"
 
 using namespace engine;
 
@@ -172,7 +172,7 @@ TEST_F(PhysicsTest, ChildColliderOfABodyGrowsBackFromZeroScale) {
     Body(brick->AddComponent<BoxCollider>(), false)->SetIsKinematic(true);
     brick->GetComponent<BoxCollider>()->SetIsTrigger(true);
     // The solid takes the physics record of a static box that went before it (records are pooled).
-    World::Get().DestroyImmediate(&Box("Gone", {9, 0, 9}, {1, 1, 1})->sceneObject());
+    engine::DestroyImmediate(&Box("Gone", {9, 0, 9}, {1, 1, 1})->sceneObject());
     auto* solid = SceneObject::Create("Solid", &brick->transform());
     solid->AddComponent<BoxCollider>()->SetSize({2, 1, 2});
     Steps(2);

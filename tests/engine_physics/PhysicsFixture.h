@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/World.h"
+#include "support/OwnedWorld.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/CharacterController.h"
@@ -24,7 +24,7 @@ public:
     void Add(const char* what, const engine::Collider& other) {
         log.push_back(std::string(what) + " " + other.sceneObject().name + " @" + std::to_string(Step()));
     }
-    static long Step() { return std::lround(engine::World::Get().time().fixedTime / 0.02); }
+    static long Step() { return std::lround(engine::TimeOf(engine::CurrentWorld()).fixedTime / 0.02); }
     void OnCollisionEnter(const engine::Collision& c) override {
         Add("CollisionEnter", *c.collider);
         collisions.push_back(c);

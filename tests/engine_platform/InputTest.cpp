@@ -4,7 +4,7 @@
 #include <string>
 
 #include "PlatformFixture.h"
-#include "engine/core/World.h"
+#include "support/OwnedWorld.h"
 #include "engine/platform/Input.h"
 
 namespace {
@@ -154,7 +154,7 @@ TEST_F(PlatformTest, GamepadStickIsClampedAndButtonsHaveEdges) {
 
 TEST_F(PlatformTest, ScriptedInputIsDeterministicAcrossRuns) {
     auto run = [] {
-        engine::World w;
+        test::OwnedWorld w;
         std::string trace;
         for (int f = 0; f < 30; ++f) {
             if (f % 4 == 0) Input::ScriptKeyDown(Key::Space);

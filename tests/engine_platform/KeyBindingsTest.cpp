@@ -71,7 +71,7 @@ TEST_F(KeyBindingsTest, RemappingRefusesTakenAndReservedKeys) {
 
 TEST_F(KeyBindingsTest, TheStoredFormComesBackInTheNextRunAndResetRemovesIt) {
     {
-        engine::World run;
+        test::OwnedWorld run;
         KeyBindings& k = run.GetSystem<KeyBindings>();
         k.Define("Restart", Key::R);
         ASSERT_EQ(k.Rebind("Up", Key::W).outcome, Outcome::Bound);
@@ -79,7 +79,7 @@ TEST_F(KeyBindingsTest, TheStoredFormComesBackInTheNextRunAndResetRemovesIt) {
         run.Quit();
     }
     {
-        engine::World run;
+        test::OwnedWorld run;
         KeyBindings& k = run.GetSystem<KeyBindings>();
         k.Define("Restart", Key::R);
         EXPECT_EQ(k.KeyFor("Up"), Key::W);
@@ -113,7 +113,7 @@ TEST_F(KeyBindingsTest, ADamagedStoredEntryGivesTheDefaultsAndOneLogLine) {
         test::TempFolder folder;
         engine::Profile::SetFolder(folder.path);
         engine::LogCapture lines;
-        engine::World run;
+        test::OwnedWorld run;
         if (c.stored.empty())
             run.GetSystem<engine::PrefsStore>().SetInt(KeyBindings::kPrefsKey, 3);
         else
@@ -183,7 +183,7 @@ TEST_F(KeyBindingsTest, DisplayChoicesAreStoredAndHandedToTheWindow) {
     EXPECT_EQ(prefs().GetInt(engine::DisplaySettings::kVsyncKey), 0);
 
     ASSERT_TRUE(prefs().Save());
-    engine::World next;  // the same profile folder
+    test::OwnedWorld next;  // the same profile folder
     next.GetSystem<engine::PrefsStore>().SetInt(engine::DisplaySettings::kFullscreenKey, 1);
     EXPECT_TRUE(next.GetSystem<engine::DisplaySettings>().fullscreen());
     EXPECT_FALSE(next.GetSystem<engine::DisplaySettings>().vsync());

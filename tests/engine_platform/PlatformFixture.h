@@ -10,7 +10,7 @@
 #include <string>
 
 #include "engine/core/Log.h"
-#include "engine/core/World.h"
+#include "support/OwnedWorld.h"
 #include "engine/platform/Profile.h"
 
 namespace test {
@@ -54,7 +54,7 @@ protected:
     // Declared first: removed only after the runtime has written its last state on destruction.
     TempFolder dir;
     engine::LogCapture log;
-    engine::World world;
+    test::OwnedWorld world;
 };
 
 }  // namespace test

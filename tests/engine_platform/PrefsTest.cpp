@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "PlatformFixture.h"
-#include "engine/core/World.h"
+#include "support/OwnedWorld.h"
 #include "engine/platform/Prefs.h"
 
 namespace {
@@ -157,7 +157,7 @@ TEST_F(PlatformTest, WritesReachTheDiskAtTheEndOfTheirFrameOnly) {
 TEST_F(PlatformTest, StaticAccessUsesTheCurrentRuntimesStore) {
     engine::Prefs::SetString("LevelList", "{}");
     {
-        engine::World inner;  // a new runtime opens its own store on the same folder
+        test::OwnedWorld inner;  // a new runtime opens its own store on the same folder
         EXPECT_FALSE(engine::Prefs::HasKey("LevelList"));
         engine::Prefs::SetInt("Level", 9);
     }  // written on destruction

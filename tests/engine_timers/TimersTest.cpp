@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/core/Behaviour.h"
-#include "engine/core/World.h"
+#include "support/OwnedWorld.h"
 #include "engine/timers/TimerSystem.h"
 #include "engine/timers/Timers.h"
 #include "support/TestWorld.h"

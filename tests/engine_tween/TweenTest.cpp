@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/core/Behaviour.h"
-#include "engine/core/World.h"
+#include "support/OwnedWorld.h"
 #include "engine/tween/Motion.h"
 #include "engine/tween/Tween.h"
 #include "engine/tween/TweenManager.h"

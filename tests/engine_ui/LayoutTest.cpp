@@ -166,7 +166,7 @@ TEST_F(UiTest, ScreenStateIsValidatedAndSafeAreaClipped) {
     EXPECT_THROW(Screen::SetDpi(0), std::invalid_argument);
     EXPECT_EQ(Screen::width(), 720);  // a failed set leaves the screen alone
     {
-        World other;  // each runtime has its own screen
+        test::OwnedWorld other;  // each runtime has its own screen
         EXPECT_EQ(Screen::width(), 1280);
     }
     EXPECT_EQ(Screen::width(), 720);

@@ -1,7 +1,7 @@
 #include <stdexcept>
 
 #include "UiFixture.h"
-#include "engine/core/World.h"
+#include "support/OwnedWorld.h"
 #include "engine/platform/Input.h"
 #include "engine/ui/UiEvent.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/World.h"
+#include "support/OwnedWorld.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/EventSystem.h"

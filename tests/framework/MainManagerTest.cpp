@@ -7,7 +7,7 @@
 
 #include "FrameworkFixture.h"
 #include "engine/content/Content.h"
-#include "engine/core/World.h"
+#include "support/OwnedWorld.h"
 #include "engine/physics/Collider.h"
 #include "engine/platform/AnalyticsSdk.h"
 #include "engine/platform/Prefs.h"

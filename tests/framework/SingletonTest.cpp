@@ -1,5 +1,5 @@
 #include "framework/utility/MonoSingleton.h"
-#include "engine/core/World.h"
+#include "support/OwnedWorld.h"
 #include "framework/utility/Singleton.h"
 #include "support/TestWorld.h"
 

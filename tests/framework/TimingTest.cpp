@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "engine/core/World.h"
+#include "support/OwnedWorld.h"
 #include "engine/tween/Tween.h"
 #include "framework/utility/Delayer.h"
 #include "framework/utility/TimeManager.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "LevelsFixture.h"
-#include "engine/core/World.h"
+#include "support/OwnedWorld.h"
 #include "levels/GameManager.h"
 #include "levels/LevelLoader.h"
 #include "levels/LevelManager.h"
@@ -79,7 +79,7 @@ TEST_F(LoaderTest, LevelLoadOutlivesTheLoaderScene) {
 struct IsolatedRun {
     test::LevelsProfile profile;
     engine::LogCapture log;
-    engine::World world;
+    test::OwnedWorld world;
     IsolatedRun(const std::string& levelsAsset, int sceneFiles) {
         Tandrix::RegisterFrameworkTypes();
         RegisterLevelsTypes();

@@ -5,7 +5,7 @@
 
 #include "LevelsFixture.h"
 #include "engine/core/Event.h"
-#include "engine/core/World.h"
+#include "support/OwnedWorld.h"
 #include "levels/LevelSetter.h"
 
 using namespace Tandrix::Managers;

@@ -35,7 +35,7 @@
 #include "engine/content/Content.h"
 #include "engine/content/SceneManager.h"
 #include "engine/core/Log.h"
-#include "engine/core/World.h"
+#include "support/OwnedWorld.h"
 #include "engine/physics/LayerCollisionSettings.h"
 #include "engine/physics/Physics.h"
 #include "engine/platform/Prefs.h"
@@ -193,7 +193,7 @@ protected:
 
     std::string folder_;
     engine::LogCapture log_;
-    engine::World world_;
+    test::OwnedWorld world_;
     Counter events_;
     IngameManager* manager_ = nullptr;
     std::string levelPath_, levelName_;
@@ -545,7 +545,7 @@ INSTANTIATE_TEST_SUITE_P(Levels, ShippedLevel, ::testing::Range(0, static_cast<i
 TEST(ShippedLevelList, MatchesTheBuildListAndRampsUp) {
     engine::Content::SetRoot(BRICK_SOURCE_DIR "/content");
     engine::LogCapture log;
-    engine::World world;
+    test::OwnedWorld world;
     RegisterEverything();
     auto* levels =
         dynamic_cast<LevelManager*>(engine::AssetDatabase::Get().LoadAsset("assets/LevelManager.asset.json"));

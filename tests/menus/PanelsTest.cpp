@@ -4,7 +4,7 @@
 #include "economy/CurrencyManager.h"
 #include "economy/CurrencyUI.h"
 #include "economy/EconomyTypes.h"
-#include "engine/core/World.h"
+#include "support/OwnedWorld.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/Prefs.h"
 #include "engine/ui/Text.h"

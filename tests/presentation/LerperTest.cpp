@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "engine/core/Behaviour.h"
-#include "engine/core/World.h"
+#include "support/OwnedWorld.h"
 #include "engine/render/Material.h"
 #include "presentation/Lerper.h"
 #include "support/TestWorld.h"

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "EffectsFixture.h"
-#include "engine/core/World.h"
+#include "support/OwnedWorld.h"
 #include "engine/render/Material.h"
 #include "presentation/effects/ColorController.h"
 

@@ -7,7 +7,7 @@
 #include "engine/anim/ParticleSystem.h"
 #include "engine/content/AssetDatabase.h"
 #include "engine/core/Log.h"
-#include "engine/core/World.h"
+#include "support/OwnedWorld.h"
 #include "framework/events/EventManager.h"
 #include "framework/utility/IdNames.h"
 #include "services/PoolElement.h"

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "ServicesFixture.h"
-#include "engine/core/World.h"
+#include "support/OwnedWorld.h"
 #include "engine/platform/Prefs.h"
 #include "services/PlayerPrefsManager.h"
 
@@ -36,7 +36,7 @@ TEST_F(PreferencesTest, AFirstRunStoresTheDefaultsAndALaterRunReadsThemBack) {
 
     // A later run: a fresh runtime on the same profile, other authored defaults.
     {
-        engine::World next;
+        test::OwnedWorld next;
         auto second = MakeManager("other", 9, 9);
         second->Initialize();
         EXPECT_EQ(second->GetString(PrefStringID::string1), "changed");

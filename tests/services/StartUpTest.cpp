@@ -4,7 +4,7 @@
 
 #include "ServicesFixture.h"
 #include "engine/content/Content.h"
-#include "engine/core/World.h"
+#include "support/OwnedWorld.h"
 #include "framework/events/EventRunner.h"
 #include "framework/managers/MainManager.h"
 #include "services/AssetManager.h"

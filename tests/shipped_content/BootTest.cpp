@@ -5,7 +5,7 @@
 
 #include "levels/LevelsFixture.h"
 #include "app/Registration.h"
-#include "engine/core/World.h"
+#include "support/OwnedWorld.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/RenderTypes.h"
 #include "levels/SceneLoader.h"
@@ -96,7 +96,7 @@ TEST(ShippedContent, ManagerSceneBootsToTheFirstLevel) {
     test::LevelsProfile profile;
     engine::Content::SetRoot(BRICK_SOURCE_DIR "/content");
     engine::LogCapture log;
-    engine::World world;
+    test::OwnedWorld world;
     app::RegisterAllTypes();  // the manager scene holds every manager and the whole UI
     engine::SceneManager::Get().LoadSceneNow("ManagerScene");
     ASSERT_TRUE(world.RunUntil([] { return EventRunner::Bus() != nullptr; }, 1));

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Log.h"
-#include "engine/core/World.h"
+#include "support/OwnedWorld.h"
 
 namespace test {
 
@@ -17,7 +17,7 @@ protected:
     engine::SceneObject* Make(const std::string& name = "obj") { return world.CreateObject(name); }
 
     engine::LogCapture log;
-    engine::World world;
+    OwnedWorld world;
 };
 
 }  // namespace test
