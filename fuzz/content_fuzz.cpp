@@ -13,7 +13,7 @@
 #include "engine/content/Instantiate.h"
 #include "engine/content/SceneManager.h"
 #include "engine/core/Log.h"
-#include "support/OwnedWorld.h"
+#include "engine/core/World.h"
 #include "engine/platform/Profile.h"
 
 namespace {
@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const char* const kFiles[] = {"fuzz/Input.scene.json", "fuzz/Input.template.json", "fuzz/Input.asset.json"};
     const int kind = data[0] % 3;
     fuzz::WriteFile(g_root + "/" + kFiles[kind], data + 1, size - 1);
-    test::OwnedWorld world;
+    engine::World world;
     try {
         switch (kind) {
             case 0:
