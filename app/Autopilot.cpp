@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "arena/ArenaTags.h"
 #include "arena/BackpackController.h"
 #include "arena/BrickPlacer.h"
 #include "arena/BridgeControl.h"
@@ -359,8 +360,8 @@ Autopilot::Ground Autopilot::Probe(Vector3 p) const {
                                   engine::QueryTriggerInteraction::Ignore))
         return Ground::Water;
     const engine::Collider* c = hit.collider.get();
-    if (c && c->CompareTag("Water")) return Ground::Water;
-    if (c && c->CompareTag("Lava")) return Ground::Lava;
+    if (c && c->CompareTag(ArenaTags::Water)) return Ground::Water;
+    if (c && c->CompareTag(ArenaTags::Lava)) return Ground::Lava;
     if (hit.point.y > kWallHeight) return Ground::Blocked;
     return Ground::Floor;
 }

@@ -19,7 +19,7 @@ bool IslandUnder(engine::Vector3 p, engine::LayerMask mask) {
     if (!engine::Physics::Raycast(p + engine::Vector3::up() * 0.5f, engine::Vector3::down(), hit, 2.0f, mask))
         return false;
     const engine::Collider* c = hit.collider.get();
-    return c && c->sceneObject().tag.starts_with("Island");
+    return c && c->sceneObject().tag().starts_with("Island");
 }
 
 bool InPlay(const CharacterBody& c, const engine::Behaviour& b) {

@@ -2,6 +2,7 @@
 
 #include "arena/ArenaEvents.h"
 #include "arena/ArenaIds.h"
+#include "arena/ArenaTags.h"
 #include "arena/RivalDifficulty.h"
 
 #include "arena/ArenaCharacter.h"
@@ -143,15 +144,15 @@ void BackpackController::LayOnStep(engine::Collider& touched, engine::Collider& 
 void BackpackController::OnCollisionStay(const engine::Collision& collision) {
     if (IsPlayer()) return;
     engine::Collider* step = collision.collider.get();
-    if (step && step->CompareTag("Bridge")) LayOnStep(*step, *step);
+    if (step && step->CompareTag(ArenaTags::Bridge)) LayOnStep(*step, *step);
 }
 
 void BackpackController::OnTriggerStay(engine::Collider& other) {
-    if (IsPlayer() && other.CompareTag("Bridge")) {
+    if (IsPlayer() && other.CompareTag(ArenaTags::Bridge)) {
         LayOnStep(other, StepCollider(other));
         return;
     }
-    if (!other.CompareTag("Collectable")) return;
+    if (!other.CompareTag(ArenaTags::Collectable)) return;
     CollectableHolder* holder = other.GetComponent<CollectableHolder>();
     if (!holder) return;
     if (IsPlayer()) {
@@ -220,13 +221,13 @@ void BackpackController::OnCollisionEnter(const engine::Collision& collision) {
     if (!other) return;
     BackpackController* theirs = other->GetComponent<BackpackController>();
     if (!theirs) return;
-    const bool friendSide = other->CompareTag("Companion") || other->CompareTag("Player");
+    const bool friendSide = other->CompareTag(ArenaTags::Companion) || other->CompareTag(ArenaTags::Player);
     // Characters of the same computer team pass each other.
-    const bool otherTeam = other->CompareTag("AI") && theirs->enemyType != enemyType;
+    const bool otherTeam = other->CompareTag(ArenaTags::AI) && theirs->enemyType != enemyType;
     if (!friendSide && !otherTeam) return;
     const Vector3 direction = other->transform().position() - transform().position();
     ArenaCharacter* me = CharacterOn(sceneObject());
-    const bool playerInvolved = other->CompareTag("Player");
+    const bool playerInvolved = other->CompareTag(ArenaTags::Player);
     if (NumberOfBrick() < theirs->NumberOfBrick()) {
         if (me) me->Drop(direction, true);
         if (playerInvolved) KnockFeedback();
@@ -242,13 +243,13 @@ void BackpackController::OnCollisionEnter(const engine::Collision& collision) {
 }
 
 void BackpackController::OnTriggerEnter(engine::Collider& other) {
-    if (other.CompareTag("Water")) {
+    if (other.CompareTag(ArenaTags::Water)) {
         if (IsPlayer()) Feedback::Sound(ArenaSounds::Splash);
         arena::Pool("BackpackController")
             .GetGameObjectById(ArenaPools::WaterFX, transform().position(), engine::Quaternion::identity());
         return;
     }
-    if (other.CompareTag("Castle")) {
+    if (other.CompareTag(ArenaTags::Castle)) {
         CastleController* castle = other.GetComponent<CastleController>();
         if (!castle) return;
         if (castle->castleType != _unitType || castle->enemyType != enemyType) {
@@ -259,7 +260,7 @@ void BackpackController::OnTriggerEnter(engine::Collider& other) {
         if (IsPlayer()) castle->ActivateRing();
         return;
     }
-    if (other.CompareTag("HealButton") && IsPlayer()) {
+    if (other.CompareTag(ArenaTags::HealButton) && IsPlayer()) {
         activebutton = other.GetComponent<ButtonController>();
         activeCastle = activebutton->GetCastle();
         // Absolute hit points, not the castle's maximum.
@@ -281,7 +282,7 @@ void BackpackController::OnTriggerEnter(engine::Collider& other) {
 }
 
 void BackpackController::OnTriggerExit(engine::Collider& other) {
-    if (other.CompareTag("HealButton") && IsPlayer()) {
+    if (other.CompareTag(ArenaTags::HealButton) && IsPlayer()) {
         ButtonController* button = activebutton.get();
         if (!button) button = other.GetComponent<ButtonController>();
         if (button) button->Close();
@@ -292,7 +293,7 @@ void BackpackController::OnTriggerExit(engine::Collider& other) {
         ArenaEventRunner::HealDone();
         return;
     }
-    if (other.CompareTag("Castle")) {
+    if (other.CompareTag(ArenaTags::Castle)) {
         CastleController* castle = other.GetComponent<CastleController>();
         if (!castle) return;
         if (castle->castleType != _unitType || castle->enemyType != enemyType) {

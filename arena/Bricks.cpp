@@ -3,6 +3,7 @@
 
 #include "arena/ArenaServices.h"
 #include "arena/ArenaIds.h"
+#include "arena/ArenaTags.h"
 #include "arena/CastleController.h"
 #include "arena/CollectableController.h"
 #include "arena/CollectableHolder.h"
@@ -202,7 +203,7 @@ void CollectableController::Explode() {
 }
 
 void CollectableController::OnTriggerEnter(engine::Collider& other) {
-    if (other.CompareTag("CastleFX"))
+    if (other.CompareTag(ArenaTags::CastleFX))
         arena::Pool("CollectableController").GetGameObjectById(PoolID::PoofFX, transform().position(),
                                                                 engine::Quaternion::identity());
 }

@@ -5,6 +5,7 @@
 
 #include "arena/AreaControl.h"
 #include "arena/ArenaCharacter.h"
+#include "arena/ArenaTags.h"
 #include "arena/BridgeControl.h"
 #include "arena/IngameManager.h"
 
@@ -44,14 +45,14 @@ void DirectionControl::DirectionSet() {
 }
 
 void DirectionControl::OnTriggerEnter(engine::Collider& other) {
-    if (!multigame || !other.CompareTag("BridgeArea")) return;
+    if (!multigame || !other.CompareTag(ArenaTags::BridgeArea)) return;
     if (_enemyType == EnemyType::None)
         if (AreaControl* area = other.GetComponent<AreaControl>()) tempbridge = area->attachedBridge.get();
     DirectionSet();
 }
 
 void DirectionControl::OnTriggerExit(engine::Collider& other) {
-    if (multigame && _enemyType == EnemyType::None && other.CompareTag("BridgeArea")) tempbridge = nullptr;
+    if (multigame && _enemyType == EnemyType::None && other.CompareTag(ArenaTags::BridgeArea)) tempbridge = nullptr;
 }
 
 bool DirectionControl::SameDirection() {

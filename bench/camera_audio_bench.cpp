@@ -41,7 +41,7 @@ void BM_CameraRigFrame(benchmark::State& state) {
     vcam->followOffset = {0, 16, -14.2f};
     vcam->damping = {0.1f, 0.1f, 0.1f};
     SceneObject* mainObj = world.CreateObject("Main Camera");
-    mainObj->tag = "MainCamera";
+    mainObj->SetTag("MainCamera");
     mainObj->AddComponent<Camera>();
     mainObj->AddComponent<CameraBrain>();
     auto* chase = world.CreateObject("Chase")->AddComponent<Tandrix::Utility::ChaseCam>();

@@ -29,7 +29,7 @@ static void BM_CharacterCrowdFrame(benchmark::State& state) {
     RegisterCharactersTypes();
     test::OwnedWorld world;
     engine::SceneObject* floor = world.CreateObject("Floor");
-    floor->tag = "IslandEnemy";
+    floor->SetTag("IslandEnemy");
     floor->transform().SetPosition({0, -0.5f, 0});
     floor->AddComponent<engine::BoxCollider>()->SetSize({60, 1, 60});
     world.CreateObject("Arena")->AddComponent<IngameManager>();

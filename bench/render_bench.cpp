@@ -69,7 +69,7 @@ struct Arena {
     void Build(test::OwnedWorld& w) {
         w.GetSystem<EventSystem>().SetResolution(kW, kH);
         SceneObject* camObj = w.CreateObject("Main Camera");
-        camObj->tag = "MainCamera";
+        camObj->SetTag("MainCamera");
         camObj->transform().SetPosition({0, 24, -26});
         camObj->transform().SetEulerAngles({42, 0, 0});
         camObj->AddComponent<Camera>()->backgroundColor = {0.45f, 0.7f, 0.9f, 1};

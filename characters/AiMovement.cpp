@@ -2,6 +2,7 @@
 
 #include "arena/ArenaEvents.h"
 #include "arena/ArenaServices.h"
+#include "arena/ArenaTags.h"
 #include "arena/IngameManager.h"
 #include "characters/LevelLinks.h"
 #include "characters/Steering.h"
@@ -333,8 +334,8 @@ void AiMovement::Walk() {
 
 void AiMovement::SeeFloor(const engine::SceneObject& o) {
     CharacterBody::SeeFloor(o);
-    if (o.CompareTag("IslandE2")) floorType = FloorType::Enemy2;
-    if (o.CompareTag("IslandE3")) floorType = FloorType::Enemy3;
+    if (o.CompareTag(ArenaTags::IslandE2)) floorType = FloorType::Enemy2;
+    if (o.CompareTag(ArenaTags::IslandE3)) floorType = FloorType::Enemy3;
 }
 
 void AiMovement::Drop(engine::Vector3, bool getup) {
@@ -374,12 +375,12 @@ void AiMovement::Stood() {
 // ---- contacts ---------------------------------------------------------------------------------
 
 void AiMovement::OnTriggerStay(engine::Collider& other) {
-    if (other.CompareTag("BridgeArea")) _directionControl->SameDirection();
+    if (other.CompareTag(ArenaTags::BridgeArea)) _directionControl->SameDirection();
 }
 
 void AiMovement::OnCollisionEnter(const engine::Collision& collision) {
     engine::Collider* c = collision.collider.get();
-    if (c && c->CompareTag("Lava")) Drop(transform().position(), true);
+    if (c && c->CompareTag(ArenaTags::Lava)) Drop(transform().position(), true);
 }
 
 // ---- level reactions --------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "characters/CharacterBody.h"
 
+#include "arena/ArenaTags.h"
 #include "characters/FloorRay.h"
 #include "characters/Steering.h"
 #include "engine/core/Random.h"
@@ -76,8 +77,8 @@ void CharacterBody::ShootRaycast() {
 }
 
 void CharacterBody::SeeFloor(const engine::SceneObject& o) {
-    if (o.CompareTag("IslandEnemy")) floorType = FloorType::Enemy;
-    if (o.CompareTag("IslandPlayer")) floorType = FloorType::Player;
+    if (o.CompareTag(ArenaTags::IslandEnemy)) floorType = FloorType::Enemy;
+    if (o.CompareTag(ArenaTags::IslandPlayer)) floorType = FloorType::Player;
 }
 
 void CharacterBody::FallIntoWater() {

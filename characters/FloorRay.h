@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "arena/ArenaTags.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/Log.h"
 #include "engine/physics/Collider.h"
@@ -40,7 +41,7 @@ inline const engine::SceneObject* ProbeFloor(const engine::Behaviour& who, engin
     misses = 0;
     engine::Collider* c = hit.collider.get();
     if (!c) return nullptr;
-    if (c->sceneObject().CompareTag("Water")) fell = true;
+    if (c->sceneObject().CompareTag(ArenaTags::Water)) fell = true;
     return &c->sceneObject();
 }
 

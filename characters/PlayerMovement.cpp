@@ -3,6 +3,7 @@
 #include "arena/AreaControl.h"
 #include "arena/ArenaEvents.h"
 #include "arena/ArenaServices.h"
+#include "arena/ArenaTags.h"
 #include "characters/LevelLinks.h"
 #include "characters/Steering.h"
 #include "characters/UpgradeBoosts.h"
@@ -103,7 +104,7 @@ void PlayerMovement::SetZoomX(float x) {
 }
 
 void PlayerMovement::OnTriggerEnter(engine::Collider& other) {
-    if (!other.CompareTag("BridgeArea")) return;
+    if (!other.CompareTag(ArenaTags::BridgeArea)) return;
     const AreaControl* area = other.GetComponent<AreaControl>();
     const int32_t a = area ? area->viewAngle : 0;
     IntArgs args(a);
@@ -112,7 +113,7 @@ void PlayerMovement::OnTriggerEnter(engine::Collider& other) {
 }
 
 void PlayerMovement::OnTriggerExit(engine::Collider& other) {
-    if (!other.CompareTag("BridgeArea")) return;
+    if (!other.CompareTag(ArenaTags::BridgeArea)) return;
     IntArgs args(0);
     ArenaEventRunner::BridgeView(&args);
     SetZoomX(0);
@@ -120,12 +121,12 @@ void PlayerMovement::OnTriggerExit(engine::Collider& other) {
 
 void PlayerMovement::OnTriggerStay(engine::Collider& other) {
     // The bridge steps themselves are the backpack's business.
-    if (other.CompareTag("BridgeArea")) _directionControl->SameDirection();
+    if (other.CompareTag(ArenaTags::BridgeArea)) _directionControl->SameDirection();
 }
 
 void PlayerMovement::OnCollisionEnter(const engine::Collision& collision) {
     engine::Collider* c = collision.collider.get();
-    if (!c || !c->CompareTag("Lava")) return;
+    if (!c || !c->CompareTag(ArenaTags::Lava)) return;
     Drop(c->transform().position() - transform().position(), true);
 }
 

@@ -53,7 +53,7 @@ Json WriteObject(const SceneObject& o, HierarchyNamer& namer) {
     Json j = Json::object();
     if (auto it = namer.ids.find(&o); it != namer.ids.end()) j["id"] = it->second;
     j["name"] = o.name;
-    if (o.tag != "Untagged") j["tag"] = o.tag;
+    if (!o.tagId().untagged()) j["tag"] = o.tag();
     if (o.layer != 0) j["layer"] = o.layer;
     if (!o.activeSelf()) j["active"] = false;
     const Transform& t = o.transform();

@@ -15,8 +15,7 @@ uint64_t g_transformVersion = 1;
 
 Component::~Component() = default;
 Transform& Component::transform() const { return owner_->transform(); }
-const std::string& Component::tag() const { return owner_->tag; }
-bool Component::CompareTag(const std::string& t) const { return owner_->tag == t; }
+const std::string& Component::tag() const { return owner_->tag(); }
 std::string Component::ToString() const { return (owner_ ? owner_->name : name) + " (" + TypeName() + ")"; }
 
 // ---- Transform ----------------------------------------------------------------------------------

@@ -3,11 +3,13 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 #include "engine/core/Reflect.h"
+#include "engine/core/Tag.h"
 
 namespace engine {
 
@@ -22,7 +24,8 @@ public:
     SceneObject& sceneObject() const { return *owner_; }
     Transform& transform() const;
     const std::string& tag() const;
-    bool CompareTag(const std::string& t) const;
+    bool CompareTag(Tag t) const;
+    bool CompareTag(std::string_view name) const;
     std::string ToString() const override;
 
     template <class T>
@@ -143,9 +146,19 @@ public:
     const Transform& transform() const { return *transform_; }
     Scene* scene() const { return scene_; }
 
-    std::string tag = "Untagged";
+    // The tag is interned when set; frame paths compare Tag constants (an integer compare), the
+    // name is what content files and dumps carry.
+    const std::string& tag() const { return tag_.name(); }
+    Tag tagId() const { return tag_; }
+    void SetTag(Tag t) { tag_ = t; }
+    void SetTag(std::string_view name) { tag_ = Tag(name); }
+    bool CompareTag(Tag t) const { return tag_ == t; }
+    // By name, for tools and tests: one lookup of the name, then the same compare.
+    bool CompareTag(std::string_view name) const {
+        std::optional<Tag> t = Tag::Find(name);
+        return t && *t == tag_;
+    }
     int layer = 0;
-    bool CompareTag(const std::string& t) const { return tag == t; }
 
     bool activeSelf() const { return activeSelf_; }
     bool activeInHierarchy() const { return activeInHierarchy_; }
@@ -228,6 +241,7 @@ private:
     void UpdateActiveInHierarchy(bool parentActive);
 
     Scene* scene_ = nullptr;
+    Tag tag_;
     Transform* transform_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;
     uint32_t componentsVersion_ = 0;
@@ -235,6 +249,9 @@ private:
     bool activeInHierarchy_ = true;
     bool destroyRequested_ = false;
 };
+
+inline bool Component::CompareTag(Tag t) const { return owner_->CompareTag(t); }
+inline bool Component::CompareTag(std::string_view name) const { return owner_->CompareTag(name); }
 
 template <class T>
 T* Component::GetComponent() const {

@@ -130,9 +130,11 @@ void EndAwakeBatch(World& world) { world.EndAwakeBatch(); }
 SceneObject* CreateObject(World& world, std::string name, Scene* scene) { return world.CreateObject(std::move(name), scene); }
 void DestroyImmediate(World& world, SceneObject* o) { world.DestroyImmediate(o); }
 SceneObject* FindWithTag(const World& world, const std::string& tag) { return world.FindWithTag(tag); }
+SceneObject* FindWithTag(const World& world, Tag tag) { return world.FindWithTag(tag); }
 std::vector<SceneObject*> FindGameObjectsWithTag(const World& world, const std::string& tag) {
     return world.FindGameObjectsWithTag(tag);
 }
+std::vector<SceneObject*> FindGameObjectsWithTag(const World& world, Tag tag) { return world.FindGameObjectsWithTag(tag); }
 
 void Destroy(SceneObject* o) { World::Get().Destroy(o); }
 void Destroy(Component* c) { World::Get().Destroy(c); }
@@ -232,19 +234,29 @@ SceneObject* World::Find(const std::string& name) const {
 }
 
 SceneObject* World::FindWithTag(const std::string& tag) const {
+    std::optional<Tag> t = Tag::Find(tag);
+    return t ? FindWithTag(*t) : nullptr;
+}
+
+SceneObject* World::FindWithTag(Tag tag) const {
     SceneObject* found = nullptr;
     for (auto& s : scenes_)
         s->ForEachObject([&](SceneObject* o) {
-            if (!found && o->activeInHierarchy() && !o->destroyRequested() && o->tag == tag) found = o;
+            if (!found && o->activeInHierarchy() && !o->destroyRequested() && o->CompareTag(tag)) found = o;
         });
     return found;
 }
 
 std::vector<SceneObject*> World::FindGameObjectsWithTag(const std::string& tag) const {
+    std::optional<Tag> t = Tag::Find(tag);
+    return t ? FindGameObjectsWithTag(*t) : std::vector<SceneObject*>{};
+}
+
+std::vector<SceneObject*> World::FindGameObjectsWithTag(Tag tag) const {
     std::vector<SceneObject*> out;
     for (auto& s : scenes_)
         s->ForEachObject([&](SceneObject* o) {
-            if (o->activeInHierarchy() && !o->destroyRequested() && o->tag == tag) out.push_back(o);
+            if (o->activeInHierarchy() && !o->destroyRequested() && o->CompareTag(tag)) out.push_back(o);
         });
     return out;
 }

@@ -59,7 +59,9 @@ public:
     }
     SceneObject* Find(const std::string& name) const;  // active objects only
     SceneObject* FindWithTag(const std::string& tag) const;
+    SceneObject* FindWithTag(Tag tag) const;
     std::vector<SceneObject*> FindGameObjectsWithTag(const std::string& tag) const;
+    std::vector<SceneObject*> FindGameObjectsWithTag(Tag tag) const;
 
     // ---- destruction -------------------------------------------------------------------------
     // Deferred to the end of the frame.

@@ -13,6 +13,7 @@ namespace engine {
 class RandomGenerator;
 class Scene;
 class SceneObject;
+class Tag;
 class World;
 struct TimeState;
 
@@ -39,6 +40,8 @@ SceneObject* CreateObject(World& world, std::string name, Scene* scene = nullptr
 void DestroyImmediate(World& world, SceneObject* o);
 // Active objects only.
 SceneObject* FindWithTag(const World& world, const std::string& tag);
+SceneObject* FindWithTag(const World& world, Tag tag);
 std::vector<SceneObject*> FindGameObjectsWithTag(const World& world, const std::string& tag);
+std::vector<SceneObject*> FindGameObjectsWithTag(const World& world, Tag tag);
 
 }  // namespace engine

@@ -7,6 +7,10 @@
 #include "engine/render/RenderScene.h"
 
 namespace engine {
+namespace {
+// The tag that marks the main camera, interned once.
+const Tag kMainCamera{"MainCamera"};
+}  // namespace
 
 void Camera::Reflect(FieldVisitor& v) {
     Behaviour::Reflect(v);
@@ -40,7 +44,7 @@ Camera* Camera::main() {
     Camera* first = nullptr;
     int candidates = 0;
     for (Camera* c : rs->cameras()) {
-        if (c->destroyRequested() || !c->isActiveAndEnabled() || !c->CompareTag("MainCamera")) continue;
+        if (c->destroyRequested() || !c->isActiveAndEnabled() || !c->CompareTag(kMainCamera)) continue;
         Scene* s = c->sceneObject().scene();
         if (!s || !s->isLoaded()) continue;
         if (!first) first = c;
@@ -52,7 +56,7 @@ Camera* Camera::main() {
         if (!scene->isLoaded()) continue;
         Camera* found = nullptr;
         scene->ForEachObject([&](SceneObject* o) {
-            if (found || !o->CompareTag("MainCamera") || !o->activeInHierarchy()) return;
+            if (found || !o->CompareTag(kMainCamera) || !o->activeInHierarchy()) return;
             for (auto& comp : o->components())
                 if (auto* c = dynamic_cast<Camera*>(comp.get());
                     c && !c->destroyRequested() && c->isActiveAndEnabled()) {

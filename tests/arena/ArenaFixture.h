@@ -116,7 +116,7 @@ protected:
     }
 
     engine::BoxCollider* Box(engine::SceneObject* o, bool trigger = false, const std::string& tag = "Untagged") {
-        o->tag = tag;
+        o->SetTag(tag);
         auto* b = o->AddComponent<engine::BoxCollider>();
         b->SetIsTrigger(trigger);
         return b;

@@ -35,7 +35,7 @@ protected:
     };
     Actor MakeActor(const std::string& tag, UnitType u, EnemyType e, bool companion = false) {
         engine::SceneObject* o = Make(tag);
-        o->tag = tag;
+        o->SetTag(tag);
         auto* ch = o->AddComponent<TestCharacter>();
         auto* p = o->AddComponent<BackpackController>();
         p->_unitType = u;

@@ -147,7 +147,7 @@ TEST_F(CameraTest, CameraControllerClosesItsShareEachPhysicsStep) {
 
 TEST_F(CameraTest, BillboardDetachesWhenActiveAndFacesTheCamera) {
     engine::SceneObject* camObj = Make("Main Camera");
-    camObj->tag = "MainCamera";
+    camObj->SetTag("MainCamera");
     auto* cam = camObj->AddComponent<engine::Camera>();
     camObj->transform().SetEulerAngles({30, 20, 0});
 

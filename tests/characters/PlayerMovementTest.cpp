@@ -40,7 +40,7 @@ TEST_F(PlayerMovementTest, TemplatesLoadWithTheirPartsWired) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.team);
         engine::SceneObject* o = Character(c.team, {3, 0.14f, 0});
-        EXPECT_EQ(o->tag, c.tag);
+        EXPECT_EQ(o->tag(), c.tag);
         auto* ai = o->GetComponent<AiMovement>();
         ASSERT_NE(ai, nullptr);
         EXPECT_EQ(ai->charactertype, c.unit);
@@ -58,7 +58,7 @@ TEST_F(PlayerMovementTest, TemplatesLoadWithTheirPartsWired) {
         EXPECT_FALSE(figure->silhouette) << "only the player's own figure shows through walls";
     }
     engine::SceneObject* p = &player->sceneObject();
-    EXPECT_EQ(p->tag, "Player");
+    EXPECT_EQ(p->tag(), "Player");
     EXPECT_EQ(player->respawnController->currentType, UnitType::Player);
     auto* figure = p->GetComponentInChildren<CharacterFigure>();
     ASSERT_NE(figure, nullptr);
@@ -203,7 +203,7 @@ TEST_F(PlayerMovementTest, WaterFallRespawnsOnTheSpawnPoint) {
 // Resting characters stand with their feet exactly on the floor's top face; the water bed below
 // must not be taken for the floor.
 TEST_F(PlayerMovementTest, FeetFlushOnTheFloorAboveAWaterBedStayDry) {
-    Floor("IslandPlayer", {60, 0, 0}, {10, 1, 10})->tag = "IslandPlayer";
+    Floor("IslandPlayer", {60, 0, 0}, {10, 1, 10})->SetTag("IslandPlayer");
     Floor("Water", {60, -3, 0}, {40, 1, 40});
     Begin();
     player->transform().SetPosition({60, 0, 0});

@@ -56,7 +56,7 @@ protected:
         }
 
         engine::SceneObject* cam = Make("Camera");
-        cam->tag = "MainCamera";
+        cam->SetTag("MainCamera");
         cam->transform().SetPosition({0, 10, -10});
         cam->transform().LookAt(engine::Vector3::zero());
         cam->AddComponent<engine::Camera>();

@@ -73,7 +73,7 @@ Built BuildHierarchy(WorldTest& t, test::OwnedWorld& world) {
     cp->peer = rp;
     gp->peer = cp;
     gp->SetEnabled(false);
-    b.grandchild->tag = "Collectable";
+    b.grandchild->SetTag("Collectable");
     b.grandchild->layer = 4;
     return b;
 }
@@ -91,7 +91,7 @@ TEST_F(InstantiateTest, CopyRemapsInsideReferencesAndKeepsOutsideOnes) {
     EXPECT_EQ(cc->name, "Child");
     EXPECT_EQ(cc->transform().position(), Vector3(1, 3, 3));
     EXPECT_FALSE(cg->activeSelf());
-    EXPECT_EQ(cg->tag, "Collectable");
+    EXPECT_EQ(cg->tag(), "Collectable");
     EXPECT_EQ(cg->layer, 4);
 
     Probe* rp = copy->GetComponent<Probe>();

@@ -18,7 +18,7 @@ TEST_F(ReflectionTest, SceneLoadSetsEveryKindOfField) {
     engine::SceneObject* e = s.GetRootGameObjects()[0];
     engine::SceneObject* crate = s.GetRootGameObjects()[1];
     EXPECT_EQ(e->name, "Everything");
-    EXPECT_EQ(e->tag, "Player");
+    EXPECT_EQ(e->tag(), "Player");
     EXPECT_EQ(e->layer, 3);
     EXPECT_EQ(e->transform().localPosition(), Vector3(1, 2, 3));
     EXPECT_NEAR(e->transform().localEulerAngles().y, 90.0f, 1e-3f);

@@ -91,7 +91,7 @@ protected:
         ASSERT_NE(renderer_, nullptr);
         world.GetSystem<EventSystem>().SetResolution(kW, kH);
         SceneObject* camObj = world.CreateObject("Main Camera");
-        camObj->tag = "MainCamera";
+        camObj->SetTag("MainCamera");
         camObj->transform().SetPosition({0, 9, -9});
         camObj->transform().SetEulerAngles({45, 0, 0});
         cam = camObj->AddComponent<Camera>();

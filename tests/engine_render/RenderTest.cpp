@@ -18,7 +18,7 @@ protected:
     RenderTest() { RegisterRenderTypes(); }
     Camera* MakeCamera(const char* tag = "MainCamera") {
         SceneObject* o = Make("cam");
-        o->tag = tag;
+        o->SetTag(tag);
         return o->AddComponent<Camera>();
     }
 };

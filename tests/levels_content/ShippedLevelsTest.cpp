@@ -175,7 +175,7 @@ protected:
         engine::RaycastHit hit;
         if (!engine::Physics::Raycast(p + engine::Vector3{0, 0.14f, 0}, {0, -1, 0}, hit, 10.0f, kGroundMask))
             return "";
-        return hit.collider->sceneObject().tag;
+        return hit.collider->sceneObject().tag();
     }
 
     static std::string TeamTag(EnemyType e) { return kIslandTags[static_cast<int>(e)]; }
@@ -219,7 +219,7 @@ TEST_P(ShippedLevel, ArenaManagerFindsIslandsBridgesCastlesAndHolders) {
     ASSERT_FALSE(m._island.empty());
     for (auto& floor : m._island) {
         ASSERT_TRUE(floor) << levelName_;
-        floorTags.insert(floor->sceneObject().tag);
+        floorTags.insert(floor->sceneObject().tag());
         EXPECT_EQ(floor->sharedMaterial(), m._island.front()->sharedMaterial());
     }
     EXPECT_EQ(floorTags.size(), m._island.size()) << levelName_ << ": two floors share a team tag";

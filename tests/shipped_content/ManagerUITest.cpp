@@ -171,7 +171,7 @@ TEST_F(MenusTest, CastleLabelsKeepOffTheHudWhereverTheCastleStands) {
     auto* hp = hpObject->GetComponent<engine::Text>();
     hp->text = "100";  // the widest a castle shows
     engine::SceneObject* camObj = Make("Camera");
-    camObj->tag = "MainCamera";
+    camObj->SetTag("MainCamera");
     auto* cam = camObj->AddComponent<engine::Camera>();
     camObj->transform().SetPosition({0, 18, -16});
     camObj->transform().SetRotation(engine::Quaternion::Euler(48, 0, 0));

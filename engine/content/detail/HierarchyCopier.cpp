@@ -123,7 +123,7 @@ SceneObject* HierarchyCopier::Create(const SceneObject& src, Scene* scene, Trans
     t.SetLocalPosition(st.localPosition());
     t.SetLocalRotation(st.localRotation());
     t.SetLocalScale(st.localScale());
-    o->tag = src.tag;
+    o->SetTag(src.tagId());
     o->layer = src.layer;
     map_.emplace_back(&src, o);
     map_.emplace_back(&st, &t);

@@ -77,7 +77,7 @@ bool SceneBuilder::ApplyCommon(const std::string& key, const Json& v, SceneObjec
         o.name = v.get<std::string>();
     } else if (key == "tag") {
         if (!v.is_string()) Fail(path, field, "expected a string, got " + JsonTypeName(v));
-        o.tag = v.get<std::string>();
+        o.SetTag(v.get<std::string>());
     } else if (key == "layer") {
         if (!v.is_number_integer() || v.get<int64_t>() < 0 || v.get<int64_t>() > 31)
             Fail(path, field, "expected a layer number from 0 to 31");

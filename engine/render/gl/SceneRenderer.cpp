@@ -45,6 +45,7 @@
 
 namespace engine::gl {
 namespace {
+const Tag kMainCamera{"MainCamera"};
 
 using detail::BuildProgram;
 using detail::UploadDynamic;
@@ -1122,7 +1123,7 @@ void SceneRenderer::Impl::DrawParticles(World& world, const Camera& cam, const M
 
 Camera* MainCameraOf(const std::vector<Camera*>& cameras) {
     for (Camera* c : cameras)
-        if (c->sceneObject().tag == "MainCamera") return c;
+        if (c->CompareTag(kMainCamera)) return c;
     return cameras.empty() ? nullptr : cameras.front();
 }
 
