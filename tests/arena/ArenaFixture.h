@@ -16,7 +16,6 @@
 #include "arena/ColorChanger.h"
 #include "engine/anim/AnimTypes.h"
 #include "engine/anim/Animator.h"
-#include "support/OwnedWorld.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"

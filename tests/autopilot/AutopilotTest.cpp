@@ -10,7 +10,6 @@
 #include "arena/BridgeControl.h"
 #include "arena/CastleController.h"
 #include "engine/core/Log.h"
-#include "support/OwnedWorld.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/ui/FloatingJoystick.h"
 #include "support/TestWorld.h"

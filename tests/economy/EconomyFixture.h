@@ -10,7 +10,6 @@
 
 #include "economy/CurrencyManager.h"
 #include "economy/EconomyTypes.h"
-#include "support/OwnedWorld.h"
 #include "engine/platform/Prefs.h"
 #include "engine/platform/Profile.h"
 #include "framework/FrameworkTypes.h"

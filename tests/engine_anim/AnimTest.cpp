@@ -3,7 +3,6 @@
 #include "engine/anim/AnimTypes.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/ParticleSystem.h"
-#include "support/OwnedWorld.h"
 #include "support/TestWorld.h"
 
 using namespace engine;

@@ -11,7 +11,6 @@
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
-#include "support/OwnedWorld.h"
 #include "support/TestWorld.h"
 
 namespace test {

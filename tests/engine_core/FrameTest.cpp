@@ -1,5 +1,4 @@
 #include "support/TestWorld.h"
-#include "support/OwnedWorld.h"
 
 using namespace engine;
 

@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "support/TestWorld.h"
-#include "support/OwnedWorld.h"
 
 using namespace engine;
 

@@ -2,7 +2,6 @@
 #include <vector>
 
 #include "support/TestWorld.h"
-#include "support/OwnedWorld.h"
 
 using namespace engine;
 

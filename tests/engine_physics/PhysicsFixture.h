@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "support/OwnedWorld.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/CharacterController.h"

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "support/OwnedWorld.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "engine/core/Behaviour.h"
-#include "support/OwnedWorld.h"
 #include "engine/timers/TimerSystem.h"
 #include "engine/timers/Timers.h"
 #include "support/TestWorld.h"

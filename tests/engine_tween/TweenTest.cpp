@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "engine/core/Behaviour.h"
-#include "support/OwnedWorld.h"
 #include "engine/tween/Motion.h"
 #include "engine/tween/Tween.h"
 #include "engine/tween/TweenManager.h"

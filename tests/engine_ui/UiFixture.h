@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "support/OwnedWorld.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/EventSystem.h"

@@ -1,5 +1,4 @@
 #include "framework/utility/MonoSingleton.h"
-#include "support/OwnedWorld.h"
 #include "framework/utility/Singleton.h"
 #include "support/TestWorld.h"
 

@@ -3,7 +3,6 @@
 #include <stdexcept>
 #include <vector>
 
-#include "support/OwnedWorld.h"
 #include "engine/tween/Tween.h"
 #include "framework/utility/Delayer.h"
 #include "framework/utility/TimeManager.h"

@@ -3,7 +3,6 @@
 #include <memory>
 #include <vector>
 
-#include "support/OwnedWorld.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/EventSystem.h"

@@ -11,7 +11,6 @@
 
 #include "engine/content/Content.h"
 #include "engine/content/SceneManager.h"
-#include "support/OwnedWorld.h"
 #include "engine/platform/AnalyticsSdk.h"
 #include "engine/platform/Prefs.h"
 #include "engine/platform/Profile.h"

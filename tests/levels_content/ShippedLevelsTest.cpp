@@ -35,7 +35,6 @@
 #include "engine/content/Content.h"
 #include "engine/content/SceneManager.h"
 #include "engine/core/Log.h"
-#include "support/OwnedWorld.h"
 #include "engine/physics/LayerCollisionSettings.h"
 #include "engine/physics/Physics.h"
 #include "engine/platform/Prefs.h"

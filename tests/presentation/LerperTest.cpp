@@ -2,7 +2,6 @@
 #include <vector>
 
 #include "engine/core/Behaviour.h"
-#include "support/OwnedWorld.h"
 #include "engine/render/Material.h"
 #include "presentation/Lerper.h"
 #include "support/TestWorld.h"

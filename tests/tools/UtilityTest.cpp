@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "support/OwnedWorld.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/MeshFilter.h"
