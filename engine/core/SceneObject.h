@@ -153,11 +153,8 @@ public:
     void SetTag(Tag t) { tag_ = t; }
     void SetTag(std::string_view name) { tag_ = Tag(name); }
     bool CompareTag(Tag t) const { return tag_ == t; }
-    // By name, for tools and tests: one lookup of the name, then the same compare.
-    bool CompareTag(std::string_view name) const {
-        std::optional<Tag> t = Tag::Find(name);
-        return t && *t == tag_;
-    }
+    // By name (a string compare), for tools and tests.
+    bool CompareTag(std::string_view name) const { return tag_.name() == name; }
     int layer = 0;
 
     bool activeSelf() const { return activeSelf_; }
