@@ -7,7 +7,6 @@
 #include "characters/RespawnController.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Time.h"
-#include "engine/core/WorldAccess.h"
 
 using engine::Matrix4x4;
 using engine::Quaternion;
@@ -280,7 +279,7 @@ void CharacterFigure::BuildParts(std::vector<engine::RenderInstance>& out) const
 
 void CharacterFigure::SubmitInstances(std::vector<engine::RenderInstance>& out) {
     // Called once per camera; the pose moves once per frame, on game time (a pause freezes it).
-    const engine::TimeState& t = engine::TimeOf(engine::CurrentWorld());
+    const engine::TimeState& t = engine::Time::State();
     if (t.frameCount != lastFrame_) {
         float dt = lastFrame_ < 0 ? 0.0f : static_cast<float>(t.time - lastTime_);
         Advance(std::min(std::max(dt, 0.0f), 0.1f));

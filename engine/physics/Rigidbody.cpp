@@ -124,7 +124,7 @@ void Rigidbody::AddTorque(Vector3 t, ForceMode mode) {
             torque_ += t;
             break;
         case ForceMode::Acceleration:
-            angularVelocityChange_ += t * (world_ ? TimeOf(CurrentWorld()).fixedDeltaTime : 0.02f);
+            angularVelocityChange_ += t * (world_ ? Time::State().fixedDeltaTime : 0.02f);
             break;
         case ForceMode::Impulse:
             angularImpulse_ += t;

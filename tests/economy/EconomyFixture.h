@@ -38,7 +38,7 @@ struct CurrencyEventLog {
     void OnSpent(Tandrix::Managers::Events::CurrencyArgs* a) { Add(Tandrix::Managers::Events::EventTypes::CurrencySpent, a); }
     void Add(Tandrix::Managers::Events::EventTypes t, Tandrix::Managers::Events::CurrencyArgs* a) {
         int32_t bal = table && table->Has(a->currencyId) ? table->At(a->currencyId).currencyAmount : 0;
-        entries.push_back({t, a->currencyId, a->changeAmount, a->addIncrementally, bal, engine::TimeOf(engine::CurrentWorld()).time});
+        entries.push_back({t, a->currencyId, a->changeAmount, a->addIncrementally, bal, engine::Time::State().time});
     }
     int Count(Tandrix::Managers::Events::EventTypes t) const {
         int n = 0;

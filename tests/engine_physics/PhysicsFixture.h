@@ -23,7 +23,7 @@ public:
     void Add(const char* what, const engine::Collider& other) {
         log.push_back(std::string(what) + " " + other.sceneObject().name + " @" + std::to_string(Step()));
     }
-    static long Step() { return std::lround(engine::TimeOf(engine::CurrentWorld()).fixedTime / 0.02); }
+    static long Step() { return std::lround(engine::Time::State().fixedTime / 0.02); }
     void OnCollisionEnter(const engine::Collision& c) override {
         Add("CollisionEnter", *c.collider);
         collisions.push_back(c);
