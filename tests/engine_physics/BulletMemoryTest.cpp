@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/core/Destroy.h"
-#include "engine/core/World.h"
+#include "support/OwnedWorld.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
@@ -71,7 +71,7 @@ TEST(BulletMemoryTest, SizesShareAClassOnlyUpToItsBlock) {
 // A level's churn: bodies made, stepped, dropped and made again. After the first round every
 // block Bullet asks for comes from the pool.
 TEST(BulletMemoryTest, WorldChurnStopsTakingFromTheHeap) {
-    World world;
+    test::OwnedWorld world;
     auto& physics = world.GetSystem<PhysicsWorld>();
     auto* ground = world.CreateObject("Ground");
     ground->AddComponent<BoxCollider>()->SetSize({20, 1, 20});
