@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "CameraFixture.h"
+#include "engine/core/Destroy.h"
 #include "support/OwnedWorld.h"
 #include "presentation/camera/AutoZoomOut.h"
 #include "presentation/camera/CameraSystem.h"
@@ -111,7 +112,7 @@ TEST_F(CameraSystemTest, TheGamesViewsComeRightAfterTheSystemsOwnAndGoWithIt) {
     EXPECT_NEAR(cams[1]->transform().eulerAngles().y, 20, 1e-2);
 
     // Gone with the camera system: raising the game's kinds reaches nothing that is freed.
-    engine::World::Get().DestroyImmediate(&system->sceneObject());
+    engine::DestroyImmediate(&system->sceneObject());
     EXPECT_EQ(Registered(kGameView), 0);
     EXPECT_NO_THROW(Raise(kGameView));
     EXPECT_NO_THROW(Raise(kGameTurn));
