@@ -6,6 +6,7 @@
 #include "economy/CurrencyDropText.h"
 #include "economy/CurrencyManager.h"
 #include "economy/CurrencyUI.h"
+#include "economy/upgrades/ShopLayout.h"
 #include "economy/upgrades/UpgradeButton.h"
 #include "economy/upgrades/UpgradeItemData.h"
 #include "economy/upgrades/UpgradePanel.h"
@@ -26,6 +27,7 @@ void RegisterEconomyTypes() {
     engine::RegisterType<UpgradeItemData>("UpgradeItemData");
     engine::RegisterType<UpgradeButton>("UpgradeButton");
     engine::RegisterType<UpgradePanel>("UpgradePanel");
+    engine::RegisterType<ShopLayout>("ShopLayout");
     // For authored events (a button's persistent call, an animation event).
     engine::RegisterEventMethod("UpgradeButton", "Upgrade", [](engine::Component& target, const engine::PersistentCall&) {
         static_cast<UpgradeButton&>(target).Upgrade();

@@ -1,5 +1,6 @@
 #include "presentation/camera/CameraTypes.h"
 
+#include "presentation/camera/ArenaFraming.h"
 #include "presentation/camera/AutoZoomOut.h"
 #include "presentation/camera/Billboard.h"
 #include "presentation/camera/CameraController.h"
@@ -7,6 +8,8 @@
 #include "presentation/camera/CameraSystem.h"
 #include "presentation/camera/ChaseCam.h"
 #include "presentation/camera/DepthTexture.h"
+#include "presentation/camera/HudArea.h"
+#include "presentation/camera/HudFraming.h"
 #include "presentation/camera/LookPos.h"
 #include "presentation/camera/StackFollow.h"
 
@@ -20,4 +23,12 @@ void RegisterCameraTypes() {
     engine::RegisterType<StackFollow>("StackFollow");
     engine::RegisterType<DepthTexture>("DepthTexture");
     engine::RegisterType<CameraShake>("CameraShake");
+    engine::RegisterEnum<HudArea::Edge>("HudAreaEdge", {{"Top", HudArea::Edge::Top},
+                                                        {"Bottom", HudArea::Edge::Bottom},
+                                                        {"Left", HudArea::Edge::Left},
+                                                        {"Right", HudArea::Edge::Right},
+                                                        {"Nearest", HudArea::Edge::Nearest}});
+    engine::RegisterType<HudArea>("HudArea");
+    engine::RegisterType<ArenaFraming>("ArenaFraming");
+    engine::RegisterType<HudFraming>("HudFraming");
 }
