@@ -119,7 +119,24 @@ bool FitInto(View& v, std::span<const Vector3> points, const engine::Rect& targe
     float x0, x1, y0, y1;
     ax.Range(z, cz, x0, x1);
     ay.Range(z, cz, y0, y1);
-    const Vector3 local{std::clamp(was.x, x0, x1), 0.5f * (y0 + y1), cz};
+    Vector3 local{std::clamp(was.x, x0, x1), y0, cz};
+    // Raising the camera lowers every point, the near ones most: find where the room left above
+    // the points equals the room below.
+    auto balance = [&](float cy) {
+        float top = -1e30f, bottom = 1e30f;
+        for (size_t i = 0; i < z.size(); ++i) {
+            const float ndc = (ay.a[i] - cy) / (ay.t * (z[i] - cz));
+            top = std::max(top, ndc);
+            bottom = std::min(bottom, ndc);
+        }
+        return (ay.hi - top) - (bottom - ay.lo);
+    };
+    float lo = y0, hi = y1;
+    for (int i = 0; i < 40 && hi - lo > 1e-5f; ++i) {
+        const float mid = 0.5f * (lo + hi);
+        (balance(mid) < 0.0f ? lo : hi) = mid;
+    }
+    local.y = 0.5f * (lo + hi);
     v.position = v.rotation * local;
     return true;
 }
