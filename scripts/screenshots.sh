@@ -44,6 +44,9 @@ shot level-start --frames 90
 # The shop's cards with 100 coins, before and after buying one level of run speed (40 coins).
 shot_with shop-before "Currency0=100" --frames 90
 shot_with shop-after "Currency0=60 RunSpeedlvl=1 RunSpeedPrice=50" --frames 90
+# Just after the start, the character by its own castle: the far castle is framed below the
+# level badge and its bar.
+shot play-start --autopilot --frames 150
 shot autopilot-play --autopilot --frames 560
 # The autopilot in the player's seat carrying a stack of about twenty bricks, then throwing them
 # into the enemy castle (bricks in flight, sparks, the camera shaken by the hits), then the win.
@@ -56,8 +59,12 @@ shot win-panel --autopilot --frames 2106
 # once a rival carries enough bricks (the game logs the frame of the knock-down: 1317 here); the
 # picture is taken during the shake.
 shot knock-down --autopilot --stage-knockdown 300 --frames 1332
-# A level of four islands on its start screen, the upgrade shop beside the arena.
+# A level of four islands on its start screen, the upgrade shop beside the arena, then in play.
 shot multi-island --start-level 8 --frames 90
+shot multi-island-play --start-level 8 --autopilot --frames 460
+# A tall screen: the shop's cards in a row along the bottom, the arena framed above the hint.
+shot portrait-start --size 720x1280 --frames 90
+shot portrait-multi-island --size 720x1280 --start-level 8 --frames 90
 # The settings panel with the sound switched off: a real window under a virtual display, Escape
 # pressed and the sound toggle clicked as a player would (needs xvfb-run and xdotool).
 if command -v xvfb-run >/dev/null && command -v xdotool >/dev/null; then
