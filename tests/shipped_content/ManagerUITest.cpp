@@ -237,3 +237,53 @@ TEST_F(MenusTest, ProgressBarFollowsTheLevelGoal) {
     EventRunner::Bus()->InvokeEvent(EventTypes::LevelLoaded);
     EXPECT_EQ(game->progressFill->fillAmount(), 0.0f) << "a new level starts empty";
 }
+
+// The shop's cards stand in a column at the side of a wide screen and in a row along the bottom of
+// a tall one, and go back when the window turns wide again.
+TEST_F(MenusTest, ShopCardsFollowTheScreensShape) {
+    app::RegisterAllTypes();
+    engine::Content::SetRoot(BRICK_SOURCE_DIR "/content");
+    engine::Screen::SetResolution(1280, 720);
+    engine::SceneObject* ui = engine::InstantiateTemplate("templates/ui/ManagerUI.template.json");
+    auto* menu = ui->GetComponent<MenuManager>();
+    Frames(1);
+    settings->Initialize();
+    menu->Initialize();
+    Frames(2);
+    engine::Transform* panel = ui->transform().Find("TutorialPanel")->Find("UpgradePanel");
+    ASSERT_NE(panel, nullptr);
+    auto cards = [&] {
+        std::vector<engine::Rect> out;
+        for (int i = 0; i < panel->childCount(); ++i)
+            out.push_back(panel->GetChild(i)->sceneObject().GetComponent<engine::RectTransform>()->screenRect());
+        return out;
+    };
+    const std::vector<engine::Rect> column = cards();
+    ASSERT_EQ(column.size(), 3u);
+    for (const engine::Rect& r : column) {
+        EXPECT_FLOAT_EQ(r.x, column[0].x) << "one above the other";
+        EXPECT_LT(r.xMax(), 1280 * 0.25f) << "at the left side";
+    }
+
+    engine::Screen::SetResolution(720, 1280);
+    Frames(2);
+    const std::vector<engine::Rect> row = cards();
+    for (size_t i = 0; i < row.size(); ++i) {
+        EXPECT_FLOAT_EQ(row[i].y, row[0].y) << "side by side";
+        EXPECT_LT(row[i].yMax(), 1280 * 0.15f) << "along the bottom";
+        EXPECT_GE(row[i].xMin(), 0.0f);
+        EXPECT_LE(row[i].xMax(), 720.0f);
+        if (i > 0) {
+            EXPECT_GT(row[i].xMin(), row[i - 1].xMax()) << "in order, apart";
+        }
+    }
+
+    engine::Screen::SetResolution(1280, 720);
+    Frames(2);
+    const std::vector<engine::Rect> back = cards();
+    for (size_t i = 0; i < back.size(); ++i) {
+        EXPECT_NEAR(back[i].x, column[i].x, 0.01f);
+        EXPECT_NEAR(back[i].y, column[i].y, 0.01f);
+    }
+    engine::DestroyImmediate(ui);
+}
