@@ -39,6 +39,12 @@ bool HudArea::Area(float w, float h, engine::Rect& rect, Edge& on) const {
 
 HudLayout HudLayout::Measure(float w, float h) {
     HudLayout out;
+    Measure(w, h, out);
+    return out;
+}
+
+void HudLayout::Measure(float w, float h, HudLayout& out) {
+    out.pieces.clear();
     float top = h, bottom = 0, left = 0, right = w;
     for (HudArea* a : HudArea::All()) {
         engine::Rect r;
@@ -53,5 +59,4 @@ HudLayout HudLayout::Measure(float w, float h) {
         }
     }
     out.free = engine::Rect(left, bottom, std::max(0.0f, right - left), std::max(0.0f, top - bottom));
-    return out;
 }

@@ -40,6 +40,8 @@ struct HudLayout {
     engine::Rect free;
 
     static HudLayout Measure(float screenWidth, float screenHeight);
+    // The same into `out`, reusing its storage (for a caller that measures every frame).
+    static void Measure(float screenWidth, float screenHeight, HudLayout& out);
 };
 
 // The enabled pieces, kept per world.

@@ -162,7 +162,8 @@ void HudFraming::LateUpdate() {
     Correction want;
     if (wantWeight > 0.0f) {
         top_.clear();
-        for (const HudLayout::Piece& p : HudLayout::Measure(view.width, view.height).pieces)
+        HudLayout::Measure(view.width, view.height, layout_);
+        for (const HudLayout::Piece& p : layout_.pieces)
             if (p.edge == HudArea::Edge::Top) top_.push_back(p.rect);
         CollectSubjects(corners_);
         want = Solve(view, focus, top_, corners_);

@@ -66,4 +66,5 @@ private:
     float weight_ = 0.0f, pitchVel_ = 0.0f, zoomVel_ = 0.0f, weightVel_ = 0.0f;
     std::vector<engine::Vector3> corners_;
     std::vector<engine::Rect> top_;
+    HudLayout layout_;
 };
