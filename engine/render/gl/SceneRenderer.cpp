@@ -51,10 +51,12 @@ using detail::BuildProgram;
 using detail::UploadDynamic;
 
 // Feature bits of a lit-shader variant (each one a #define of the lit shader).
-constexpr int kFill = 1, kPole = 2, kWater = 4, kUnlit = 8, kSelected = 16, kShadowed = 32;
-constexpr int kSilhouette = 64;  // not a variant: the instance is drawn again as a see-through wash
-constexpr int kVariantCount = 64;
-const char* const kFeatureDefines[6] = {"FILL", "BALANCE", "RIPPLE", "UNLIT", "DIM", "SHADOWS"};
+// kFlat is the mesh's, not the material's: all its faces are flat, so it is lit per vertex.
+constexpr int kFill = 1, kPole = 2, kWater = 4, kUnlit = 8, kSelected = 16, kFlat = 32, kShadowed = 64;
+constexpr int kSilhouette = 128;  // not a variant: the instance is drawn again as a see-through wash
+constexpr int kVariantCount = 128;
+constexpr int kFeatureCount = 7;
+const char* const kFeatureDefines[kFeatureCount] = {"FILL", "BALANCE", "RIPPLE", "UNLIT", "DIM", "FLAT", "SHADOWS"};
 
 
 // Shadows: the light's box covers the level when it fits this radius, else this much around the
@@ -96,6 +98,7 @@ struct GpuMesh {
     uint32_t generation = 0;
     uint32_t id = 0;      // small number for sort keys
     bool closed = false;  // a closed primitive: its back faces are never seen
+    bool flat = false;    // every triangle's corners share one normal
     GpuMesh* shadowLod = nullptr;  // a coarser shape for the shadow map, if there is one
     std::vector<std::pair<int, int>> submeshes;  // first index, index count
     float minY = 0, height = 1;
@@ -397,7 +400,7 @@ SceneRenderer::Impl::LitProgram* SceneRenderer::Impl::Lit(int variant) {
     LitProgram& p = lit[variant];
     if (p.id) return &p;
     std::string defines, name = "lit";
-    for (int bit = 0; bit < 6; ++bit)
+    for (int bit = 0; bit < kFeatureCount; ++bit)
         if (variant & (1 << bit)) {
             defines += std::string("#define ") + kFeatureDefines[bit] + "\n";
             name += std::string("+") + kFeatureDefines[bit];
@@ -503,6 +506,16 @@ GpuMesh* SceneRenderer::Impl::Upload(const Mesh* mesh) {
         g.submeshes.push_back({static_cast<int>(idx.size()), static_cast<int>(tris.size())});
         for (int32_t t : tris) idx.push_back(static_cast<uint32_t>(t));
     }
+    // Flat faces are lit the same all over, so per vertex is exact for them.
+    auto normalOf = [&](uint32_t i) { return i < mesh->normals.size() ? mesh->normals[i] : Vector3{0, 1, 0}; };
+    g.flat = true;
+    for (size_t i = 0; g.flat && i + 2 < idx.size(); i += 3) {
+        const Vector3 first = normalOf(idx[i]);
+        for (size_t k = 1; k < 3 && g.flat; ++k) {
+            const Vector3 other = normalOf(idx[i + k]);
+            g.flat = Vector3::Dot(first, other) >= 0.9999f * first.magnitude() * other.magnitude();
+        }
+    }
     g.minY = n ? lo : 0;
     g.height = n && hi > lo ? hi - lo : 1;
     g.version = mesh->version();
@@ -559,7 +572,7 @@ void SceneRenderer::Impl::PushInstance(const Mesh* mesh, int submesh, const Matr
                        b.extents.magnitude() * pixelsPerUnit < kCoarsePixels * std::max(inst.depth, 0.01f);
     inst.gpu = small ? g->shadowLod : g;
     inst.submesh = submesh;
-    inst.variant = look.kind & (kShadowed - 1);
+    inst.variant = (look.kind & (kFlat - 1)) | (inst.gpu->flat && !(look.kind & kWater) ? kFlat : 0);
     inst.transparent = look.transparent;
     inst.silhouette = (look.kind & kSilhouette) != 0;
     const float* c0 = &model.m[0][0];

@@ -3,13 +3,20 @@
 // header of GlUtil's BuildProgram goes first, so the same text builds for GL 3.3 and GLES 3.0.
 //
 // The lit shader is built in variants: each material pays only for the features its shader has
-// (FILL, BALANCE, RIPPLE, UNLIT, DIM) and SHADOWS samples the shadow map.
+// (FILL, BALANCE, RIPPLE, UNLIT, DIM), FLAT lights flat-faced meshes per vertex and SHADOWS
+// samples the shadow map.
 
 namespace engine::gl::detail {
 
 // Per-vertex: position, normal, uv, colour. Per-instance: model matrix, colour, the feature
 // values (fill, low amount, high amount, dim), flags (unused, mesh floor, mesh height), the low
 // and high balance colours.
+//
+// A software rasteriser pays for every pixel, so the pixel shader does as little as each variant
+// allows: FLAT (meshes whose faces are flat, where the light is the same over a whole face) lights
+// per vertex and leaves the pixel shader the shadow lookup; the shadow coordinates and their bias
+// are worked out per vertex (the light's projection is orthographic, so they interpolate exactly);
+// only the outputs a variant reads are passed on.
 inline const char* kLitVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -26,70 +33,134 @@ layout(location = 11) in vec4 iLowColor;
 layout(location = 12) in vec4 iHighColor;
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
-out vec3 vWorld;
-out vec3 vNormal;
+uniform vec3 uLightDir;      // the way the light travels
+uniform vec3 uSunColor;
+uniform vec3 uSkyColor;
+uniform vec3 uGroundColor;
+uniform float uTime;
 out vec4 vColor;
+#if defined(FILL) || defined(BALANCE) || defined(DIM)
 out vec4 vParams;
+#endif
+#if defined(FILL) || defined(BALANCE)
 out float vHeight;
-out vec4 vLight;
+#endif
+#ifdef BALANCE
 out vec3 vLowColor;
 out vec3 vHighColor;
+#endif
+#if defined(FLAT) && !defined(UNLIT)
+out vec3 vAmbient;
+out vec3 vSun;
+#else
+out vec3 vNormal;
+#endif
+#ifdef RIPPLE
+out vec3 vWorld;
+out vec3 vPhase;
+#endif
+#if defined(SHADOWS) && !defined(UNLIT)
+out vec3 vShadowCoord;
+#endif
 void main() {
     mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
     vec4 world = model * vec4(aPos, 1.0);
-    vWorld = world.xyz;
     // The inverse transpose of the model's 3x3 part, as its cofactors: exact for any scale and
     // much cheaper per vertex than inverse() on a software rasteriser.
     vec3 c0 = iModel0.xyz, c1 = iModel1.xyz, c2 = iModel2.xyz;
     vec3 x12 = cross(c1, c2);
     float side = dot(c0, x12) < 0.0 ? -1.0 : 1.0;
-    vNormal = normalize(mat3(x12, cross(c2, c0), cross(c0, c1)) * aNormal * side);
+    vec3 n = normalize(mat3(x12, cross(c2, c0), cross(c0, c1)) * aNormal * side);
     vColor = iColor * aColor;
+#if defined(FILL) || defined(BALANCE) || defined(DIM)
     vParams = iParams;
+#endif
+#if defined(FILL) || defined(BALANCE)
     vHeight = iFlags.z > 0.0 ? (aPos.y - iFlags.y) / iFlags.z : 0.0;
-    vLight = uLightViewProj * world;
+#endif
+#ifdef BALANCE
     vLowColor = iLowColor.rgb;
     vHighColor = iHighColor.rgb;
+#endif
+#if defined(FLAT) && !defined(UNLIT)
+    float ndl = dot(n, -uLightDir);
+    float wrap = clamp(ndl * 0.5 + 0.5, 0.0, 1.0);  // soft terminator
+    vAmbient = mix(uGroundColor, uSkyColor, n.y * 0.5 + 0.5) * (0.75 + 0.25 * wrap);
+    vSun = uSunColor * max(ndl, 0.0);
+#else
+    vNormal = n;
+#endif
+#ifdef RIPPLE
+    vWorld = world.xyz;
+    // The ripples' phases in turns: affine in the position, so they interpolate exactly.
+    const float turn = 0.15915494;
+    vPhase = vec3(world.x * 0.9 + uTime * 1.3, world.z * 0.7 - uTime * 0.9 + 1.5707963,
+                  (world.x - world.z) * 1.9 - uTime * 1.7) * turn;
+#endif
+#if defined(SHADOWS) && !defined(UNLIT)
+    vec3 p = (uLightViewProj * world).xyz * 0.5 + 0.5;
+    float slope = 1.0 - abs(dot(n, uLightDir));
+    p.z -= 0.0015 + 0.004 * slope;
+    vShadowCoord = p;
+#endif
     gl_Position = uViewProj * world;
 }
 )";
 
 inline const char* kLitFragment = R"(
-in vec3 vWorld;
-in vec3 vNormal;
 in vec4 vColor;
+#if defined(FILL) || defined(BALANCE) || defined(DIM)
 in vec4 vParams;
+#endif
+#if defined(FILL) || defined(BALANCE)
 in float vHeight;
-in vec4 vLight;
+#endif
+#ifdef BALANCE
 in vec3 vLowColor;
 in vec3 vHighColor;
+#endif
+#if defined(FLAT) && !defined(UNLIT)
+in vec3 vAmbient;
+in vec3 vSun;
+#else
+in vec3 vNormal;
+#endif
+#ifdef RIPPLE
+in vec3 vWorld;
+in vec3 vPhase;
+#endif
+#if defined(SHADOWS) && !defined(UNLIT)
+in vec3 vShadowCoord;
+#endif
 uniform vec3 uLightDir;      // the way the light travels
 uniform vec3 uSunColor;
 uniform vec3 uSkyColor;
 uniform vec3 uGroundColor;
 uniform vec3 uCameraPos;
-uniform float uTime;
-uniform float uShadowTexel;
 uniform highp sampler2DShadow uShadowMap;
 out vec4 fragColor;
 
-#ifdef SHADOWS
-float Shadow(vec3 n) {
-    vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
+#if defined(SHADOWS) && !defined(UNLIT)
+float Shadow() {
+    vec3 p = vShadowCoord;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-    float slope = 1.0 - abs(dot(n, uLightDir));
-    p.z -= 0.0015 + 0.004 * slope;
-    // Four bilinear comparisons: a soft 3x3-texel penumbra for the price of four taps.
-    vec2 o = vec2(uShadowTexel * 0.75);
-    float s = texture(uShadowMap, vec3(p.xy + vec2(-o.x, -o.y), p.z)) + texture(uShadowMap, vec3(p.xy + vec2(o.x, -o.y), p.z)) +
-              texture(uShadowMap, vec3(p.xy + vec2(-o.x, o.y), p.z)) + texture(uShadowMap, vec3(p.xy + vec2(o.x, o.y), p.z));
-    return s * 0.25;
+    // One linearly filtered comparison: the sampler weighs four texels (a soft edge a texel wide).
+    return texture(uShadowMap, p);
+}
+#endif
+
+#ifdef RIPPLE
+// sin of an angle given in turns, within 0.001: a parabola through its zeros and peaks, refined
+// once. Far cheaper per pixel than sin() on a software rasteriser.
+float SinTurns(float x) {
+    x -= floor(x + 0.5);
+    float y = 8.0 * x - 16.0 * x * abs(x);
+    return y + 0.225 * y * (abs(y) - 1.0);
 }
 #endif
 
 void main() {
     vec4 base = vColor;
-    vec3 n = normalize(vNormal);
 #ifdef FILL
     if (vHeight > vParams.x + 0.0005) {
         // Above the fill level: drained to a dark stone grey.
@@ -101,28 +172,34 @@ void main() {
     if (vHeight < vParams.y) base.rgb = vLowColor;
     else if (vHeight > vParams.z) base.rgb = vHighColor;
 #endif
+#if !(defined(FLAT) && !defined(UNLIT))
+    vec3 n = normalize(vNormal);
+#endif
 #ifdef RIPPLE
     // Two travelling ripples bend the normal and move a sparkle over the surface.
-    vec2 q = vWorld.xz;
-    float w1 = sin(q.x * 0.9 + uTime * 1.3) * cos(q.y * 0.7 - uTime * 0.9);
-    float w2 = sin((q.x - q.y) * 1.9 - uTime * 1.7);
+    float w1 = SinTurns(vPhase.x) * SinTurns(vPhase.y);
+    float w2 = SinTurns(vPhase.z);
     n = normalize(n + vec3(w1 * 0.05 + w2 * 0.025, 0.0, w2 * 0.05 - w1 * 0.02));
     vec3 v = normalize(uCameraPos - vWorld);
-    float spec = pow(max(dot(reflect(uLightDir, n), v), 0.0), 24.0);
+    float r = max(dot(reflect(uLightDir, n), v), 0.0);
+    float r2 = r * r, r4 = r2 * r2, r8 = r4 * r4;
+    float spec = r8 * r8 * r8;  // r to the 24th
     base.rgb = base.rgb * (0.94 + 0.06 * w1 + 0.03 * w2) + vec3(spec * 0.35);
+#endif
+#if defined(SHADOWS) && !defined(UNLIT)
+    float shadow = Shadow();
+#else
+    float shadow = 1.0;
 #endif
 #ifdef UNLIT
     vec3 lit = base.rgb;
+#elif defined(FLAT)
+    vec3 lit = base.rgb * (vAmbient + vSun * shadow);
 #else
     float ndl = dot(n, -uLightDir);
     float diffuse = max(ndl, 0.0);
     float wrap = clamp(ndl * 0.5 + 0.5, 0.0, 1.0);  // soft terminator
     vec3 ambient = mix(uGroundColor, uSkyColor, n.y * 0.5 + 0.5);
-#ifdef SHADOWS
-    float shadow = Shadow(n);
-#else
-    float shadow = 1.0;
-#endif
     vec3 lit = base.rgb * (ambient * (0.75 + 0.25 * wrap) + uSunColor * diffuse * shadow);
 #endif
 #ifdef DIM
