@@ -281,13 +281,17 @@ struct PlayedFrames {
     bool measured = false;
 };
 PlayedFrames gPlayed[2];  // shadows off, on
+gl::PassTimes gPasses[2];  // shadows off, on: each pass's drawing finished before the next
 
 // The largest shipped level with the autopilot in the player's seat: each iteration is one whole
 // frame as the window plays it (scripted input, simulation, drawing finished, swap), in wall time.
 // Arg 1: shadows on, 0: off, both at full quality; 2: as the window plays it by default, with
-// the quality governor choosing the shadow map and the 3D scale for 60 frames a second.
+// the quality governor choosing the shadow map and the 3D scale for 60 frames a second; 3 and 4:
+// shadows on and off with each pass timed on its own (slower frames: the passes are not
+// overlapped), for where the time goes.
 void BM_LargestLevelAutopilotFrame(benchmark::State& state) {
-    const bool shadows = state.range(0) != 0, adaptive = state.range(0) == 2;
+    const bool passes = state.range(0) >= 3;
+    const bool shadows = state.range(0) == 1 || state.range(0) == 2 || state.range(0) == 3, adaptive = state.range(0) == 2;
     sdl::Window window;
     gl::SceneRenderer renderer;
     if (!OpenRenderer(state, window, renderer)) return;
@@ -320,6 +324,7 @@ void BM_LargestLevelAutopilotFrame(benchmark::State& state) {
             window.SwapBuffers();
             renderer.ReportFrameTime(std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - t0).count());
         }
+        renderer.SetPassTiming(passes);
         for (auto _ : state) {
             auto t0 = std::chrono::steady_clock::now();
             session.Step();
@@ -342,6 +347,14 @@ void BM_LargestLevelAutopilotFrame(benchmark::State& state) {
     std::filesystem::remove_all(profile, ec);
     state.counters["frame_median_ms"] = Percentile(frames, 0.5);
     state.counters["frame_p95_ms"] = Percentile(frames, 0.95);
+    if (passes) {
+        const gl::PassTimes& t = renderer.passTimes();
+        for (int p = 0; p < gl::PassTimes::kCount; ++p)
+            state.counters[std::string("pass_") + gl::PassTimes::Name(p) + "_ms"] = t.ms[p] / std::max(t.frames, 1);
+        gPasses[shadows ? 1 : 0] = t;
+        state.SetLabel(shadows ? "passes timed, shadows on" : "passes timed, shadows off");
+        return;
+    }
     if (adaptive) {
         state.counters["render_scale"] = renderer.renderScale();
         state.counters["shadow_map"] = renderer.shadowMapSize();
@@ -354,7 +367,7 @@ void BM_LargestLevelAutopilotFrame(benchmark::State& state) {
     out.measured = true;
     state.SetLabel(shadows ? "shadows on" : "shadows off");
 }
-BENCHMARK(BM_LargestLevelAutopilotFrame)->Arg(1)->Arg(0)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK(BM_LargestLevelAutopilotFrame)->Arg(1)->Arg(0)->Arg(2)->Arg(3)->Arg(4)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
 
 }  // namespace
 
@@ -369,5 +382,12 @@ int main(int argc, char** argv) {
     }
     if (gPlayed[0].measured)
         std::printf("goal: window frame median ms, Level08 1280x720 shadows off %.2f vs 6\n", gPlayed[0].median);
+    for (int on = 1; on >= 0; --on) {
+        const gl::PassTimes& t = gPasses[on];
+        if (!t.frames) continue;
+        std::printf("passes, Level08 1280x720 shadows %s, ms a frame:", on ? "on" : "off");
+        for (int p = 0; p < gl::PassTimes::kCount; ++p) std::printf(" %s %.2f", gl::PassTimes::Name(p), t.ms[p] / t.frames);
+        std::printf("\n");
+    }
     return 0;
 }

@@ -253,6 +253,17 @@ struct SceneRenderer::Impl {
     bool sampleShadows = false;
     QualityGovernor governor;
     FrameStats stats;
+    bool passTiming = false;
+    PassTimes passTimes;
+    std::chrono::steady_clock::time_point lapStart;
+    // Profiling: the wall time since the last lap, the pass's drawing finished, goes to that pass.
+    void Lap(PassTimes::Pass pass) {
+        if (!passTiming) return;
+        glFinish();
+        const auto now = std::chrono::steady_clock::now();
+        passTimes.ms[pass] += std::chrono::duration<double, std::milli>(now - lapStart).count();
+        lapStart = now;
+    }
 
     struct LitProgram {
         GLuint id = 0;
@@ -1262,6 +1273,18 @@ float SceneRenderer::renderScale() const {
 }
 
 int SceneRenderer::shadowMapSize() const { return impl_->adaptive ? impl_->governor.shadowMapSize() : impl_->shadowSize; }
+void SceneRenderer::SetPassTiming(bool on) {
+    impl_->passTiming = on;
+    impl_->passTimes = {};
+}
+const PassTimes& SceneRenderer::passTimes() const { return impl_->passTimes; }
+
+const char* PassTimes::Name(int pass) {
+    static const char* const names[kCount] = {"prepare", "shadows",   "opaque", "background", "transparent",
+                                              "particles", "upscale", "labels", "ui"};
+    return pass >= 0 && pass < kCount ? names[pass] : "?";
+}
+
 int SceneRenderer::staticShadowRedraws() const { return impl_->staticRedraws; }
 int SceneRenderer::staticShadowTileRedraws() const { return impl_->staticPartialRedraws; }
 
@@ -1270,6 +1293,11 @@ void SceneRenderer::Render(World& world, int width, int height) {
     const auto started = std::chrono::steady_clock::now();
     d.stats = {};
     if (!d.ready || width < 1 || height < 1) return;
+    if (d.passTiming) {
+        glFinish();
+        d.lapStart = std::chrono::steady_clock::now();
+        ++d.passTimes.frames;
+    }
     d.shadowSize = shadowMapSize();
     const float scale = renderScale();
     int sw = std::max(1, static_cast<int>(std::lround(width * scale)));
@@ -1316,7 +1344,9 @@ void SceneRenderer::Render(World& world, int width, int height) {
             if (redraw == StaticRedraw::Tiles && d.staleX1 < d.staleX0) redraw = StaticRedraw::None;
         }
         d.BuildBatches(shadowPass, redraw);
+        d.Lap(PassTimes::Prepare);
         if (shadowPass) d.ShadowPass(redraw);
+        d.Lap(PassTimes::Shadows);
 
         glBindFramebuffer(GL_FRAMEBUFFER, scaled ? d.sceneFbo : 0);
         const Rect& vr = cam.rect;
@@ -1346,17 +1376,21 @@ void SceneRenderer::Render(World& world, int width, int height) {
         d.DrawBatches(false, viewProj, cam, time, -1);
         d.DrawSilhouettes(viewProj, cam);
         d.DrawBatches(false, viewProj, cam, time, 1);
+        d.Lap(PassTimes::Opaque);
         // The background goes behind what is already drawn: only the pixels nothing covers pay.
         if (cam.clearFlags == CameraClearFlags::SolidColor || cam.clearFlags == CameraClearFlags::Skybox)
             d.DrawBackground(cam);
         d.DrawSprites(viewProj);
+        d.Lap(PassTimes::Background);
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
         d.DrawBatches(true, viewProj, cam, time);
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
+        d.Lap(PassTimes::Transparent);
         d.DrawParticles(world, cam, viewProj);
+        d.Lap(PassTimes::Particles);
     }
 
     if (scaled) {
@@ -1366,6 +1400,7 @@ void SceneRenderer::Render(World& world, int width, int height) {
         glBlitFramebuffer(0, 0, sw, sh, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         ++d.stats.drawCalls;
+        d.Lap(PassTimes::Upscale);
     }
     const std::vector<UiDrawItem>* items = nullptr;
     EventSystem* events = engine::FindSystem<EventSystem>(world);
@@ -1374,11 +1409,13 @@ void SceneRenderer::Render(World& world, int width, int height) {
         items = &events->BuildDrawList();
     }
     d.DrawWorldLabels(world, width, height, items);
+    d.Lap(PassTimes::Labels);
     glViewport(0, 0, width, height);
     if (items) {
         d.stats.drawCalls += d.ui.Draw(*items, width, height, d.textures);
         d.stats.uiQuads = d.ui.quadCount();
     }
+    d.Lap(PassTimes::Ui);
 
     // Hand the frame to the driver now: a software renderer drawing straight to an offscreen
     // surface otherwise queues frame after frame of commands (hundreds of megabytes).

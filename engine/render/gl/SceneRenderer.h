@@ -47,6 +47,15 @@ struct FrameStats {
     int uiQuads = 0;
 };
 
+// Where a frame's drawing time went, in milliseconds summed over the frames timed (see
+// SceneRenderer::SetPassTiming).
+struct PassTimes {
+    enum Pass { Prepare, Shadows, Opaque, Background, Transparent, Particles, Upscale, Labels, Ui, kCount };
+    static const char* Name(int pass);
+    double ms[kCount] = {};
+    int frames = 0;
+};
+
 class SceneRenderer {
 public:
     SceneRenderer();
@@ -82,6 +91,11 @@ public:
     // and how often some of its tiles were.
     int staticShadowRedraws() const;
     int staticShadowTileRedraws() const;
+
+    // Profiling: waits for the drawing after each pass and adds its wall time to passTimes().
+    // That stalls the pipeline, so frames timed this way are slower than plain ones.
+    void SetPassTiming(bool on);
+    const PassTimes& passTimes() const;
 
     // The pixels just drawn, rows top first, RGBA (4 * width * height bytes).
     void ReadPixels(int width, int height, std::vector<uint8_t>& rgba) const;
