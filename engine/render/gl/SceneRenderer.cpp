@@ -711,9 +711,9 @@ void SceneRenderer::Impl::BuildBatches(bool withShadows, StaticRedraw redraw) {
         const Instance* prev = nullptr;
         for (uint32_t idx : order) {
             const Instance& inst = instances[idx];
-            bool same = prev && prev->gpu == inst.gpu && prev->submesh == inst.submesh &&
+            bool same = prev && prev->gpu == inst.gpu && prev->submesh == inst.submesh && prev->twoSided == inst.twoSided &&
                         (casterRuns || (prev->variant == inst.variant && prev->transparent == inst.transparent &&
-                                        prev->twoSided == inst.twoSided && prev->silhouette == inst.silhouette));
+                                        prev->silhouette == inst.silhouette));
             if (!same) out.push_back({static_cast<int>(upload.size()), 0, &inst});
             upload.push_back(inst.data);
             ++out.back().count;
@@ -729,7 +729,8 @@ void SceneRenderer::Impl::BuildBatches(bool withShadows, StaticRedraw redraw) {
         auto byMesh = [&](uint32_t x, uint32_t y) {
             const Instance &a = instances[x], &b = instances[y];
             if (a.gpu->id != b.gpu->id) return a.gpu->id < b.gpu->id;
-            return a.submesh < b.submesh;
+            if (a.submesh != b.submesh) return a.submesh < b.submesh;
+            return a.twoSided < b.twoSided;
         };
         order.clear();
         touchedTiles.reset();
@@ -832,7 +833,16 @@ void SceneRenderer::Impl::SetLightMatrix(const LightBox& box) {
 void SceneRenderer::Impl::DrawCasters(const std::vector<Batch>& list) {
     glUseProgram(shadowProgram);
     glUniformMatrix4fv(shadowLightViewProj, 1, GL_FALSE, lightViewProj);
+    // A closed shape's back faces lie behind its front ones from the light too: the map keeps the
+    // nearest depth, so they change nothing and need not be drawn.
+    glFrontFace(GL_CW);  // the light's view keeps the world's handedness, as the camera's does
+    glCullFace(GL_BACK);
+    bool culling = false;
     for (const Batch& b : list) {
+        if (b.head->twoSided == culling) {
+            culling = !b.head->twoSided;
+            culling ? glEnable(GL_CULL_FACE) : glDisable(GL_CULL_FACE);
+        }
         GpuMesh& g = b.head->gpu->shadowLod ? *b.head->gpu->shadowLod : *b.head->gpu;
         glBindVertexArray(g.vao);
         glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
@@ -845,6 +855,8 @@ void SceneRenderer::Impl::DrawCasters(const std::vector<Batch>& list) {
                                 reinterpret_cast<void*>(static_cast<uintptr_t>(firstIndex) * 4), b.count);
         ++stats.drawCalls;
     }
+    glDisable(GL_CULL_FACE);
+    glFrontFace(GL_CCW);
 }
 
 bool SceneRenderer::Impl::TileRect(const Bounds& b, int& x0, int& y0, int& x1, int& y1) const {
