@@ -3,7 +3,9 @@
 // 1280x720, split into simulation and drawing, with draw calls per frame; and the largest shipped
 // level with the autopilot playing, timed as wall time per whole frame (simulation, drawing
 // finished, buffer swap), with shadows and without, which prints the goal lines.
-// BRICK_BENCH_SHOT=FILE writes a picture of the last frame; BRICK_BENCH_NO_SHADOWS,
+// BRICK_BENCH_SHOT=FILE writes a picture of the last frame and BRICK_BENCH_REFERENCE=FILE compares
+// it with an earlier one (the same frame of another build: the look must stay the same while the
+// drawing gets faster), printing the mean pixel difference; BRICK_BENCH_NO_SHADOWS,
 // BRICK_BENCH_SMALL_SHADOWS and BRICK_BENCH_RENDER_SCALE=S change the synthetic runs.
 
 #include <benchmark/benchmark.h>
@@ -43,6 +45,19 @@
 #include "engine/ui/Text.h"
 #include "framework/events/EventArgs.h"
 #include "framework/events/EventRunner.h"
+
+#define STB_IMAGE_IMPLEMENTATION
+#define STB_IMAGE_STATIC
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wshadow"
+#endif
+#include <stb_image.h>
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
 
 using namespace engine;
 
@@ -170,6 +185,46 @@ double Percentile(std::vector<double> v, double q) {
     return v[static_cast<size_t>(q * static_cast<double>(v.size() - 1))];
 }
 
+// The last frame as a picture (BRICK_BENCH_SHOT) and how far it is from a reference picture
+// (BRICK_BENCH_REFERENCE): the mean difference per channel on 0..255 and the share of pixels
+// with a channel more than 8 apart.
+void ShootAndCompare(gl::SceneRenderer& renderer, const char* what) {
+    const char* shot = std::getenv("BRICK_BENCH_SHOT");
+    if (!shot) return;
+    const std::string path = std::string(shot) + "-" + what + ".png";
+    renderer.SaveScreenshot(path, kW, kH);
+    const char* reference = std::getenv("BRICK_BENCH_REFERENCE");
+    if (!reference) return;
+    const std::string refPath = std::string(reference) + "-" + what + ".png";
+    int w = 0, h = 0, channels = 0;
+    unsigned char* ref = stbi_load(refPath.c_str(), &w, &h, &channels, 4);
+    if (!ref) {
+        std::fprintf(stderr, "picture %s: cannot read the reference %s\n", what, refPath.c_str());
+        return;
+    }
+    std::vector<uint8_t> now;
+    renderer.ReadPixels(kW, kH, now);
+    if (w != kW || h != kH) {
+        std::fprintf(stderr, "picture %s: the reference %s is %dx%d, not %dx%d\n", what, refPath.c_str(), w, h, kW, kH);
+    } else {
+        double sum = 0;
+        size_t far = 0;
+        for (size_t p = 0; p < now.size(); p += 4) {
+            int worst = 0;
+            for (size_t c = 0; c < 3; ++c) {
+                const int d = std::abs(int(now[p + c]) - int(ref[p + c]));
+                sum += d;
+                worst = std::max(worst, d);
+            }
+            if (worst > 8) ++far;
+        }
+        const double pixels = static_cast<double>(now.size() / 4);
+        std::printf("picture %s: mean pixel difference %.3f of 255, %.3f %% of pixels more than 8 apart, vs %s\n", what,
+                    sum / (pixels * 3), 100.0 * static_cast<double>(far) / pixels, refPath.c_str());
+    }
+    stbi_image_free(ref);
+}
+
 double ProcessCpuMs() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
@@ -243,7 +298,7 @@ void BM_LargeArenaFrame(benchmark::State& state) {
     Arena arena;
     arena.Build(world);
     MeasureFrames(state, world, window, renderer);
-    if (const char* shot = std::getenv("BRICK_BENCH_SHOT")) renderer.SaveScreenshot(shot, kW, kH);
+    ShootAndCompare(renderer, "arena");
 }
 BENCHMARK(BM_LargeArenaFrame)->Unit(benchmark::kMillisecond)->Iterations(300);
 
@@ -268,7 +323,7 @@ void BM_LargestShippedLevelFrame(benchmark::State& state) {
         Tandrix::Managers::Events::EventRunner::HoldStart(&touch);
         world.RunSeconds(3.0f);
         MeasureFrames(state, world, window, renderer);
-        if (const char* shot = std::getenv("BRICK_BENCH_SHOT")) renderer.SaveScreenshot(shot, kW, kH);
+        ShootAndCompare(renderer, "level08");
     }
     Profile::ClearFolder();
     std::error_code ec;
@@ -336,7 +391,9 @@ void BM_LargestLevelAutopilotFrame(benchmark::State& state) {
             frames.push_back(s * 1000.0);
             renderer.ReportFrameTime(static_cast<float>(s * 1000.0));
         }
-        if (const char* shot = std::getenv("BRICK_BENCH_SHOT")) renderer.SaveScreenshot(shot, kW, kH);
+        const char* names[5] = {"autopilot-shadows-off", "autopilot-shadows-on", "autopilot-automatic",
+                                "autopilot-passes-on", "autopilot-passes-off"};
+        ShootAndCompare(renderer, names[state.range(0)]);
         state.counters["static_shadow_redraws"] = renderer.staticShadowRedraws();
     state.counters["static_shadow_tile_redraws"] = renderer.staticShadowTileRedraws();
         state.counters["mesh_instances"] = renderer.stats().meshInstances;

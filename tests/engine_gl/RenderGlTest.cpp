@@ -318,6 +318,59 @@ TEST_F(RenderGl, TheLightComponentSetsTheSunAndItsShadows) {
     EXPECT_GT(tinted.r, tinted.g + 0.1f) << "the light's colour tints the sunlit ground";
 }
 
+// Flat faces are lit per vertex and curved ones per pixel; both must give the sun's lighting:
+// base * (sky * (0.75 + 0.25 * wrap) + sun * n.l) for a face turned up under the default sun
+// (50 degrees high), with no shadow on it.
+TEST_F(RenderGl, FlatAndCurvedSurfacesAreLitAlike) {
+    const Color grey{0.5f, 0.5f, 0.5f, 1};
+    Box("Slab", {-2, 0, 0}, {2, 0.2f, 2}, NewMaterial(grey));
+    // The same flat top as a mesh whose corners disagree a little on the normal: lit per pixel.
+    auto quad = std::make_unique<Mesh>();
+    quad->vertices = {{-1, 0, -1}, {1, 0, -1}, {1, 0, 1}, {-1, 0, 1}};
+    const Vector3 tilted = Vector3{0.02f, 1, 0}.normalized();
+    quad->normals = {{0, 1, 0}, {0, 1, 0}, {0, 1, 0}, tilted};
+    quad->SetTriangles({0, 2, 1, 0, 3, 2});
+    quad->RecalculateBounds();
+    SceneObject* curved = world.CreateObject("Curved");
+    curved->transform().SetPosition({2, 0.1f, 0});
+    curved->AddComponent<MeshFilter>()->SetOwnedMesh(std::move(quad));
+    curved->AddComponent<MeshRenderer>()->SetSharedMaterial(NewMaterial(grey));
+    world.RunFrames(1);
+    Draw();
+
+    const float up = std::sin(50.0f * Mathf::Deg2Rad), wrap = up * 0.5f + 0.5f;
+    const Rgb sky{0.62f, 0.68f, 0.78f}, sun{0.78f, 0.74f, 0.66f};
+    const Rgb want{0.5f * (sky.r * (0.75f + 0.25f * wrap) + sun.r * up), 0.5f * (sky.g * (0.75f + 0.25f * wrap) + sun.g * up),
+                   0.5f * (sky.b * (0.75f + 0.25f * wrap) + sun.b * up)};
+    for (Vector3 p : {Vector3{-2, 0.1f, 0}, Vector3{2, 0.1f, 0.3f}}) {
+        SCOPED_TRACE(p.x < 0 ? "flat slab, lit per vertex" : "curved quad, lit per pixel");
+        Rgb got = AtWorld(p);
+        EXPECT_NEAR(got.r, want.r, 0.012f);
+        EXPECT_NEAR(got.g, want.g, 0.012f);
+        EXPECT_NEAR(got.b, want.b, 0.012f);
+    }
+}
+
+// Timing each pass waits for the drawing between them: what is drawn stays the same, and every
+// pass of every frame timed is counted.
+TEST_F(RenderGl, TimedPassesDrawTheSamePicture) {
+    Box("Ground", {0, -0.5f, 0}, {14, 1, 14}, NewMaterial({0.8f, 0.8f, 0.8f, 1}));
+    Box("Pole", {0, 2, 0}, {0.6f, 4, 0.6f}, NewMaterial({0.8f, 0.3f, 0.3f, 1}));
+    world.RunFrames(1);
+    Draw();
+    Draw();
+    const std::vector<uint8_t> plain = pixels;
+    renderer_->SetPassTiming(true);
+    for (int i = 0; i < 3; ++i) Draw();
+    const gl::PassTimes times = renderer_->passTimes();
+    renderer_->SetPassTiming(false);
+    EXPECT_EQ(pixels, plain);
+    EXPECT_EQ(times.frames, 3);
+    for (int p = 0; p < gl::PassTimes::kCount; ++p) EXPECT_GE(times.ms[p], 0.0) << gl::PassTimes::Name(p);
+    EXPECT_GT(times.ms[gl::PassTimes::Opaque], 0.0);
+    EXPECT_EQ(renderer_->passTimes().frames, 0) << "turning timing off starts the count afresh";
+}
+
 // Casters that keep still go to a shadow map drawn once; the picture must not change when they
 // do, and a caster that moves takes its shadow along.
 TEST_F(RenderGl, StillCastersShadowLikeMovingOnesAndMovingOnesTakeTheirShadowAlong) {
