@@ -18,6 +18,9 @@ namespace engine::gl::detail {
 // are worked out per vertex (the light's projection is orthographic, so they interpolate exactly);
 // only the outputs a variant reads are passed on.
 inline const char* kLitVertex = R"(
+#if defined(FLAT) && !defined(UNLIT) && !defined(RIPPLE)
+#define LIGHT_PER_VERTEX  // the water's ripples bend its normal per pixel
+#endif
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
@@ -49,7 +52,7 @@ out float vHeight;
 out vec3 vLowColor;
 out vec3 vHighColor;
 #endif
-#if defined(FLAT) && !defined(UNLIT)
+#ifdef LIGHT_PER_VERTEX
 out vec3 vAmbient;
 out vec3 vSun;
 #else
@@ -82,7 +85,7 @@ void main() {
     vLowColor = iLowColor.rgb;
     vHighColor = iHighColor.rgb;
 #endif
-#if defined(FLAT) && !defined(UNLIT)
+#ifdef LIGHT_PER_VERTEX
     float ndl = dot(n, -uLightDir);
     float wrap = clamp(ndl * 0.5 + 0.5, 0.0, 1.0);  // soft terminator
     vAmbient = mix(uGroundColor, uSkyColor, n.y * 0.5 + 0.5) * (0.75 + 0.25 * wrap);
@@ -108,6 +111,9 @@ void main() {
 )";
 
 inline const char* kLitFragment = R"(
+#if defined(FLAT) && !defined(UNLIT) && !defined(RIPPLE)
+#define LIGHT_PER_VERTEX  // the water's ripples bend its normal per pixel
+#endif
 in vec4 vColor;
 #if defined(FILL) || defined(BALANCE) || defined(DIM)
 in vec4 vParams;
@@ -119,7 +125,7 @@ in float vHeight;
 in vec3 vLowColor;
 in vec3 vHighColor;
 #endif
-#if defined(FLAT) && !defined(UNLIT)
+#ifdef LIGHT_PER_VERTEX
 in vec3 vAmbient;
 in vec3 vSun;
 #else
@@ -172,7 +178,7 @@ void main() {
     if (vHeight < vParams.y) base.rgb = vLowColor;
     else if (vHeight > vParams.z) base.rgb = vHighColor;
 #endif
-#if !(defined(FLAT) && !defined(UNLIT))
+#ifndef LIGHT_PER_VERTEX
     vec3 n = normalize(vNormal);
 #endif
 #ifdef RIPPLE
@@ -193,7 +199,7 @@ void main() {
 #endif
 #ifdef UNLIT
     vec3 lit = base.rgb;
-#elif defined(FLAT)
+#elif defined(LIGHT_PER_VERTEX)
     vec3 lit = base.rgb * (vAmbient + vSun * shadow);
 #else
     float ndl = dot(n, -uLightDir);
