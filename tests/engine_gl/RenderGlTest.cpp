@@ -293,6 +293,48 @@ TEST_F(RenderGl, DimmingUnlitAndGradientFeaturesFollowTheirDescriptions) {
     EXPECT_NEAR(dimmed.g, lit.g * 0.35f, 0.04f);
 }
 
+// The gradient is left out of the rows a sea covers from edge to edge; wherever the sea ends it
+// must still fill the rest, whichever way the camera looks.
+TEST_F(RenderGl, TheBackgroundFillsEverythingASeaLeavesOpen) {
+    Shader gradient;
+    gradient.gradientTopProperty = "_Up";
+    gradient.gradientBottomProperty = "_Down";
+    Material* sky = Described({1, 1, 1, 1}, "Sky", gradient);
+    sky->SetColor("_Up", {0.9f, 0.1f, 0.1f, 1});
+    sky->SetColor("_Down", {0.1f, 0.1f, 0.9f, 1});
+    Box("Sky", {0, -50, 0}, {1, 1, 1}, sky);
+    SceneObject* sea = Box("Sea", {0, 0, 5}, {3, 1, 3}, NewMaterial({0.1f, 0.8f, 0.1f, 1}), PrimitiveType::Plane);
+    struct Look {
+        const char* what;
+        Vector3 euler;
+        float seaScale;
+        bool seaShows, skyShows;
+    };
+    const Look looks[] = {{"the sea's far edge near the top", {45, 0, 0}, 3, true, true},
+                          {"rolled, the edge aslant", {45, 0, 25}, 3, true, true},
+                          {"the edge across the middle", {20, 0, 0}, 3, true, true},
+                          {"looking down at a sea that fills the view", {80, 0, 0}, 6, true, false},
+                          {"looking up: sky only", {-30, 0, 0}, 3, false, true}};
+    world.RunFrames(1);
+    for (const Look& l : looks) {
+        SCOPED_TRACE(l.what);
+        cam->transform().SetEulerAngles(l.euler);
+        sea->transform().SetLocalScale({l.seaScale, 1, l.seaScale});
+        Draw();
+        int clear = 0, seaPixels = 0, skyPixels = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                Rgb c = At(static_cast<float>(x), static_cast<float>(y));
+                if (std::fabs(c.r - 0.1f) < 0.02f && std::fabs(c.g - 0.1f) < 0.02f && std::fabs(c.b - 0.1f) < 0.02f) ++clear;
+                else if (c.g > c.r + 0.2f && c.g > c.b + 0.2f) ++seaPixels;
+                else ++skyPixels;
+            }
+        EXPECT_EQ(clear, 0) << "no pixel is left with the camera's clear colour";
+        EXPECT_EQ(seaPixels > 0, l.seaShows);
+        EXPECT_EQ(skyPixels > 0, l.skyShows);
+    }
+}
+
 TEST_F(RenderGl, TheLightComponentSetsTheSunAndItsShadows) {
     Box("Ground", {0, -0.5f, 0}, {14, 1, 14}, NewMaterial({0.8f, 0.8f, 0.8f, 1}));
     Box("Pole", {0, 2, 0}, {0.6f, 4, 0.6f}, NewMaterial({0.8f, 0.3f, 0.3f, 1}));

@@ -303,6 +303,7 @@ struct SceneRenderer::Impl {
     WorldLabelScratch labelScratch;
     std::vector<WorldLabel> labels;
     std::vector<Track> tracks;
+    std::vector<uint8_t> coveredRows;
     const Material* background = nullptr;
     const Shader* backgroundShader = nullptr;
     float lightViewProj[16] = {};
@@ -355,7 +356,12 @@ struct SceneRenderer::Impl {
     bool TouchTiles(const Bounds& b, std::bitset<kTiles * kTiles>& tiles) const;
     // silhouetted: -1 leaves out the instances drawn with a silhouette, 1 draws only them, 0 all.
     void DrawBatches(bool transparent, const Matrix4x4& viewProj, const Camera& cam, float time, int silhouetted = 0);
-    void DrawBackground(const Camera& cam);
+    // The gradient behind everything, in the rows of the view (x, y, w, h in pixels) that some
+    // pixel of it may show in.
+    void DrawBackground(const Camera& cam, const Matrix4x4& viewProj, int vx, int vy, int vw, int vh);
+    // The rows at the bottom and at the top of the view that a flat opaque quad (the sea, a floor)
+    // covers from edge to edge.
+    void RowsCoveredByPlanes(const Matrix4x4& viewProj, int vw, int vh, int& bottom, int& top);
     void DrawSprites(const Matrix4x4& viewProj);
     void DrawParticles(World& world, const Camera& cam, const Matrix4x4& viewProj);
     void EnsureShadowMaps();
@@ -1044,7 +1050,86 @@ void SceneRenderer::Impl::DrawSilhouettes(const Matrix4x4& viewProj, const Camer
     glDisable(GL_BLEND);
 }
 
-void SceneRenderer::Impl::DrawBackground(const Camera& cam) {
+void SceneRenderer::Impl::RowsCoveredByPlanes(const Matrix4x4& vp, int vw, int vh, int& bottom, int& top) {
+    bottom = top = 0;
+    const Mesh* plane = Mesh::GetPrimitive(PrimitiveType::Plane);
+    coveredRows.assign(static_cast<size_t>(std::max(vh, 0)), 0);
+    bool any = false;
+    for (const Instance& inst : instances) {
+        if (!inst.visible || inst.transparent || inst.mesh != plane || inst.submesh != 0) continue;
+        // The quad's corners in clip space, cut by the near and the far plane.
+        const Bounds& mb = plane->bounds();
+        const float* m = inst.data.model;  // column-major
+        struct Clip {
+            float x, y, z, w;
+        };
+        Clip poly[8], cut[8];
+        int n = 0;
+        for (int k = 0; k < 4; ++k) {
+            const float px = mb.center.x + ((k == 1 || k == 2) ? mb.extents.x : -mb.extents.x);
+            const float pz = mb.center.z + (k >= 2 ? mb.extents.z : -mb.extents.z);
+            const float wx = m[0] * px + m[4] * mb.center.y + m[8] * pz + m[12];
+            const float wy = m[1] * px + m[5] * mb.center.y + m[9] * pz + m[13];
+            const float wz = m[2] * px + m[6] * mb.center.y + m[10] * pz + m[14];
+            float c[4];
+            for (int row = 0; row < 4; ++row) c[row] = vp.m[0][row] * wx + vp.m[1][row] * wy + vp.m[2][row] * wz + vp.m[3][row];
+            poly[n++] = {c[0], c[1], c[2], c[3]};
+        }
+        for (float side : {1.0f, -1.0f}) {  // z + w >= 0 (near), w - z >= 0 (far)
+            int m2 = 0;
+            for (int i = 0; i < n; ++i) {
+                const Clip &a = poly[i], &b = poly[(i + 1) % n];
+                const float da = a.w + side * a.z, db = b.w + side * b.z;
+                if (da >= 0) cut[m2++] = a;
+                if ((da >= 0) != (db >= 0)) {
+                    const float t = da / (da - db);
+                    cut[m2++] = {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t, a.w + (b.w - a.w) * t};
+                }
+            }
+            n = m2;
+            std::copy(cut, cut + n, poly);
+        }
+        if (n < 3) continue;
+        // In pixels of the view; a convex polygon, either way round.
+        float xs[8], ys[8];
+        bool ok = true;
+        for (int i = 0; i < n; ++i) {
+            if (poly[i].w <= 1e-6f) ok = false;
+            xs[i] = (poly[i].x / poly[i].w * 0.5f + 0.5f) * static_cast<float>(vw);
+            ys[i] = (poly[i].y / poly[i].w * 0.5f + 0.5f) * static_cast<float>(vh);
+        }
+        if (!ok) continue;
+        float area = 0;
+        for (int i = 0; i < n; ++i) area += xs[i] * ys[(i + 1) % n] - xs[(i + 1) % n] * ys[i];
+        if (std::fabs(area) < 1.0f) continue;
+        const float turn = area > 0 ? 1.0f : -1.0f;
+        auto inside = [&](float x, float y) {
+            for (int i = 0; i < n; ++i) {
+                const int j = (i + 1) % n;
+                // A pixel of slack inwards: rounding at the rasteriser's edges.
+                const float ex = xs[j] - xs[i], ey = ys[j] - ys[i];
+                const float len = std::sqrt(ex * ex + ey * ey);
+                if (len <= 0) continue;
+                if (turn * (ex * (y - ys[i]) - ey * (x - xs[i])) < len) return false;
+            }
+            return true;
+        };
+        const float left = -1.0f, right = static_cast<float>(vw) + 1.0f;
+        for (int y = 0; y < vh; ++y) {
+            if (coveredRows[static_cast<size_t>(y)]) continue;
+            const float y0 = static_cast<float>(y) - 1.0f, y1 = static_cast<float>(y) + 2.0f;
+            if (inside(left, y0) && inside(right, y0) && inside(left, y1) && inside(right, y1)) {
+                coveredRows[static_cast<size_t>(y)] = 1;
+                any = true;
+            }
+        }
+    }
+    if (!any) return;
+    while (bottom < vh && coveredRows[static_cast<size_t>(bottom)]) ++bottom;
+    while (top < vh - bottom && coveredRows[static_cast<size_t>(vh - 1 - top)]) ++top;
+}
+
+void SceneRenderer::Impl::DrawBackground(const Camera& cam, const Matrix4x4& viewProj, int vx, int vy, int vw, int vh) {
     Color top, bottom;
     if (background) {
         top = background->GetColor(backgroundShader->gradientTopProperty);
@@ -1056,6 +1141,13 @@ void SceneRenderer::Impl::DrawBackground(const Camera& cam) {
         return;
     }
     // At the far plane, after the opaque things: the depth test leaves only the uncovered pixels.
+    // Still, testing a pixel costs about as much as drawing it on a software rasteriser, so rows
+    // that a flat quad such as the sea covers from edge to edge are left out.
+    int coveredBelow = 0, coveredAbove = 0;
+    RowsCoveredByPlanes(viewProj, vw, vh, coveredBelow, coveredAbove);
+    if (coveredBelow + coveredAbove >= vh) return;
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(vx, vy + coveredBelow, vw, vh - coveredBelow - coveredAbove);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
@@ -1065,6 +1157,7 @@ void SceneRenderer::Impl::DrawBackground(const Camera& cam) {
     glBindVertexArray(emptyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     ++stats.drawCalls;
+    glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
     glDepthFunc(GL_LESS);
 }
@@ -1391,7 +1484,7 @@ void SceneRenderer::Render(World& world, int width, int height) {
         d.Lap(PassTimes::Opaque);
         // The background goes behind what is already drawn: only the pixels nothing covers pay.
         if (cam.clearFlags == CameraClearFlags::SolidColor || cam.clearFlags == CameraClearFlags::Skybox)
-            d.DrawBackground(cam);
+            d.DrawBackground(cam, viewProj, vx, vy, vw, vh);
         d.DrawSprites(viewProj);
         d.Lap(PassTimes::Background);
         glEnable(GL_BLEND);
