@@ -413,6 +413,26 @@ TEST_F(RenderGl, TimedPassesDrawTheSamePicture) {
     EXPECT_EQ(renderer_->passTimes().frames, 0) << "turning timing off starts the count afresh";
 }
 
+// A wide plane is drawn with the shadow lookup only in its cells that a caster's shadow can reach:
+// a pole's shadow still falls on it, moving and once it keeps still, and it follows the pole.
+TEST_F(RenderGl, ShadowsFallOnAWidePlaneWhereverTheCasterStands) {
+    Box("Sea", {0, 0, 0}, {4, 1, 4}, NewMaterial({0.8f, 0.8f, 0.8f, 1}), PrimitiveType::Plane);
+    SceneObject* pole = Box("Pole", {0, 2, 0}, {0.6f, 4, 0.6f}, NewMaterial({0.8f, 0.3f, 0.3f, 1}));
+    SceneObject* sun = world.CreateObject("Sun");
+    sun->transform().SetEulerAngles({45, 90, 0});  // towards +x and down
+    sun->AddComponent<Light>();
+    world.RunFrames(1);
+    for (float z : {0.0f, -3.0f}) {
+        pole->transform().SetPosition({0, 2, z});
+        for (int frames : {1, 40}) {  // moving, then in the static map
+            SCOPED_TRACE(std::to_string(frames) + " frames at z " + std::to_string(z));
+            for (int i = 0; i < frames; ++i) Draw();
+            EXPECT_LT(AtWorld({2, 0, z}).r, AtWorld({-2, 0, z}).r - 0.1f) << "the shadow falls on the plane";
+            EXPECT_NEAR(AtWorld({2, 0, z + 6}).r, AtWorld({-2, 0, z + 6}).r, 0.03f) << "and only behind the pole";
+        }
+    }
+}
+
 // Casters that keep still go to a shadow map drawn once; the picture must not change when they
 // do, and a caster that moves takes its shadow along.
 TEST_F(RenderGl, StillCastersShadowLikeMovingOnesAndMovingOnesTakeTheirShadowAlong) {

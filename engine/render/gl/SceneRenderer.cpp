@@ -100,6 +100,9 @@ struct GpuMesh {
     bool closed = false;  // a closed primitive: its back faces are never seen
     bool flat = false;    // every triangle's corners share one normal
     GpuMesh* shadowLod = nullptr;  // a coarser shape for the shadow map, if there is one
+    // The plane's cells (six indices each), in mesh space: a wide sea is drawn with the shadow
+    // lookup only in the cells that a caster's shadow can reach.
+    std::vector<Bounds> cells;
     std::vector<std::pair<int, int>> submeshes;  // first index, index count
     float minY = 0, height = 1;
 };
@@ -318,6 +321,8 @@ struct SceneRenderer::Impl {
     // so only the tiles those touched are copied back from the static map each frame.
     static constexpr int kTiles = 16;
     std::bitset<kTiles * kTiles> dirtyTiles, touchedTiles;
+    // Tiles of the shadow map that some caster of this frame covers: elsewhere it holds no shadow.
+    std::bitset<kTiles * kTiles> casterTiles;
     // Tiles of the static map to redraw: where a caster of it moved away, or a newcomer went in.
     std::bitset<kTiles * kTiles> staticStaleTiles;
     int staleX0 = 0, staleY0 = 0, staleX1 = -1, staleY1 = -1;  // their bounding rectangle
@@ -533,6 +538,13 @@ GpuMesh* SceneRenderer::Impl::Upload(const Mesh* mesh) {
             g.flat = Vector3::Dot(first, other) >= 0.9999f * first.magnitude() * other.magnitude();
         }
     }
+    g.cells.clear();
+    if (mesh == Mesh::GetPrimitive(PrimitiveType::Plane) && g.submeshes.size() == 1)
+        for (size_t i = 0; i + 6 <= idx.size(); i += 6) {
+            Bounds b{mesh->vertices[idx[i]], {}};
+            for (size_t k = 1; k < 6; ++k) b.Encapsulate(mesh->vertices[idx[i + k]]);
+            g.cells.push_back(b);
+        }
     g.minY = n ? lo : 0;
     g.height = n && hi > lo ? hi - lo : 1;
     g.version = mesh->version();
@@ -740,6 +752,9 @@ void SceneRenderer::Impl::BuildBatches(bool withShadows, StaticRedraw redraw) {
         };
         order.clear();
         touchedTiles.reset();
+        casterTiles.reset();
+        for (const Instance& inst : instances)
+            if (inst.caster) TouchTiles(inst.bounds, casterTiles);
         auto inMap = [&](const Instance& inst) { return inst.still && inst.track != ~0u && tracks[inst.track].inStaticMap; };
         for (uint32_t i = 0; i < instances.size(); ++i) {
             const Instance& inst = instances[i];
@@ -945,6 +960,21 @@ void SceneRenderer::Impl::ShadowPass(StaticRedraw redraw) {
 void SceneRenderer::Impl::DrawBatches(bool transparent, const Matrix4x4& viewProj, const Camera& cam, float time,
                                        int silhouetted) {
     const LitProgram* bound = nullptr;
+    auto use = [&](const LitProgram* p) {
+        if (p == bound) return;
+        glUseProgram(p->id);
+        glUniformMatrix4fv(p->viewProj, 1, GL_FALSE, &viewProj.m[0][0]);
+        glUniformMatrix4fv(p->lightViewProj, 1, GL_FALSE, lightViewProj);
+        glUniform3f(p->lightDir, lightDir.x, lightDir.y, lightDir.z);
+        glUniform3f(p->sunColor, sunColor.x, sunColor.y, sunColor.z);
+        glUniform3f(p->skyColor, 0.62f, 0.68f, 0.78f);
+        glUniform3f(p->groundColor, 0.42f, 0.38f, 0.36f);
+        Vector3 cp = cam.transform().position();
+        glUniform3f(p->cameraPos, cp.x, cp.y, cp.z);
+        glUniform1f(p->time, time);
+        glUniform1f(p->shadowTexel, 1.0f / static_cast<float>(shadowSize));
+        bound = p;
+    };
     bool culling = false;
     glDisable(GL_CULL_FACE);
     glFrontFace(GL_CW);  // the world is left-handed: clockwise triangles face the viewer
@@ -958,20 +988,7 @@ void SceneRenderer::Impl::DrawBatches(bool transparent, const Matrix4x4& viewPro
         const int variant = head.variant | (sampleShadows && !(head.variant & kUnlit) ? kShadowed : 0);
         const LitProgram* p = Lit(variant);
         if (!p) continue;
-        if (p != bound) {
-            glUseProgram(p->id);
-            glUniformMatrix4fv(p->viewProj, 1, GL_FALSE, &viewProj.m[0][0]);
-            glUniformMatrix4fv(p->lightViewProj, 1, GL_FALSE, lightViewProj);
-            glUniform3f(p->lightDir, lightDir.x, lightDir.y, lightDir.z);
-            glUniform3f(p->sunColor, sunColor.x, sunColor.y, sunColor.z);
-            glUniform3f(p->skyColor, 0.62f, 0.68f, 0.78f);
-            glUniform3f(p->groundColor, 0.42f, 0.38f, 0.36f);
-            Vector3 cp = cam.transform().position();
-            glUniform3f(p->cameraPos, cp.x, cp.y, cp.z);
-            glUniform1f(p->time, time);
-            glUniform1f(p->shadowTexel, 1.0f / static_cast<float>(shadowSize));
-            bound = p;
-        }
+        use(p);
         // Back faces of closed shapes are hidden behind their front faces: skip their pixels.
         const bool cull = !head.twoSided && !transparent;
         if (cull != culling) {
@@ -986,9 +1003,38 @@ void SceneRenderer::Impl::DrawBatches(bool transparent, const Matrix4x4& viewPro
             glVertexAttribPointer(4 + a, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
                                   reinterpret_cast<void*>(base + a * 16));
         auto [firstIndex, indexCount] = g.submeshes[static_cast<size_t>(head.submesh)];
-        glDrawElementsInstanced(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT,
-                                reinterpret_cast<void*>(static_cast<uintptr_t>(firstIndex) * 4), b.count);
-        ++stats.drawCalls;
+        const LitProgram* plain = (variant & kShadowed) && !g.cells.empty() && b.count == 1 ? Lit(variant & ~kShadowed) : nullptr;
+        if (!plain) {
+            glDrawElementsInstanced(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT,
+                                    reinterpret_cast<void*>(static_cast<uintptr_t>(firstIndex) * 4), b.count);
+            ++stats.drawCalls;
+            continue;
+        }
+        // A wide plane: the shadow lookup costs as much where the map holds no shadow, so the
+        // cells outside every caster's tiles are drawn without it (the same picture, as the map
+        // there holds nothing nearer than the far plane). Runs of alike cells go in one call.
+        Matrix4x4 model;
+        std::memcpy(&model.m[0][0], head.data.model, sizeof head.data.model);
+        auto shaded = [&](size_t cell) {
+            int x0, y0, x1, y1;
+            if (!TileRect(TransformBounds(g.cells[cell], model), x0, y0, x1, y1)) return false;
+            for (int y = y0; y <= y1; ++y)
+                for (int x = x0; x <= x1; ++x)
+                    if (casterTiles.test(static_cast<size_t>(y * kTiles + x))) return true;
+            return false;
+        };
+        size_t start = 0;
+        bool runShaded = shaded(0);
+        for (size_t cell = 1; cell <= g.cells.size(); ++cell) {
+            const bool next = cell < g.cells.size() && shaded(cell);
+            if (cell < g.cells.size() && next == runShaded) continue;
+            use(runShaded ? p : plain);
+            glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>((cell - start) * 6), GL_UNSIGNED_INT,
+                                    reinterpret_cast<void*>(static_cast<uintptr_t>(firstIndex + static_cast<int>(start) * 6) * 4), 1);
+            ++stats.drawCalls;
+            start = cell;
+            runShaded = next;
+        }
     }
     glDisable(GL_CULL_FACE);
     glFrontFace(GL_CCW);  // the GL default, as the other passes expect
