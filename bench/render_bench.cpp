@@ -380,6 +380,7 @@ void BM_LargestLevelAutopilotFrame(benchmark::State& state) {
             renderer.ReportFrameTime(std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - t0).count());
         }
         renderer.SetPassTiming(passes);
+        const double cpuBefore = ProcessCpuMs();
         for (auto _ : state) {
             auto t0 = std::chrono::steady_clock::now();
             session.Step();
@@ -391,6 +392,9 @@ void BM_LargestLevelAutopilotFrame(benchmark::State& state) {
             frames.push_back(s * 1000.0);
             renderer.ReportFrameTime(static_cast<float>(s * 1000.0));
         }
+        // Every thread's CPU time (the rasteriser's too): on a machine shared with other work it
+        // moves less than wall time, so it is the steadier figure to compare builds by.
+        state.counters["process_cpu_ms_per_frame"] = (ProcessCpuMs() - cpuBefore) / static_cast<double>(std::max<size_t>(frames.size(), 1));
         const char* names[5] = {"autopilot-shadows-off", "autopilot-shadows-on", "autopilot-automatic",
                                 "autopilot-passes-on", "autopilot-passes-off"};
         ShootAndCompare(renderer, names[state.range(0)]);

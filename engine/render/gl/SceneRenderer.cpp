@@ -497,6 +497,32 @@ bool SceneRenderer::Impl::EnsureSceneTarget(int width, int height) {
     return true;
 }
 
+// The built-in plane as the GPU draws it: the same square, facing up, in cells small enough that
+// a sea stretched to the horizon pays for the shadow lookup only near what casts (see the cells
+// of GpuMesh). Its corners are exact in floats, so the cells meet without gaps.
+const Mesh& FinePlane() {
+    static const Mesh* fine = [] {
+        constexpr int kCells = 32;
+        auto* m = new Mesh();
+        for (int z = 0; z <= kCells; ++z)
+            for (int x = 0; x <= kCells; ++x) {
+                m->vertices.push_back({-5.0f + 10.0f * static_cast<float>(x) / kCells, 0, -5.0f + 10.0f * static_cast<float>(z) / kCells});
+                m->normals.push_back(Vector3::up());
+                m->uv.push_back({static_cast<float>(x) / kCells, static_cast<float>(z) / kCells});
+            }
+        std::vector<int32_t> tris;
+        for (int z = 0; z < kCells; ++z)
+            for (int x = 0; x < kCells; ++x) {
+                const int32_t a = z * (kCells + 1) + x, b = a + kCells + 1, c = b + 1, d = a + 1;
+                tris.insert(tris.end(), {a, b, c, a, c, d});
+            }
+        m->SetTriangles(std::move(tris));
+        m->RecalculateBounds();
+        return m;
+    }();
+    return *fine;
+}
+
 GpuMesh* SceneRenderer::Impl::Upload(const Mesh* mesh) {
     GpuMesh& g = meshes[mesh];
     // A mesh freed and another made at the same address has a new handle generation.
@@ -507,15 +533,17 @@ GpuMesh* SceneRenderer::Impl::Upload(const Mesh* mesh) {
         glGenBuffers(1, &g.vbo);
         glGenBuffers(1, &g.ebo);
     }
-    const size_t n = mesh->vertices.size();
+    const bool plane = mesh == Mesh::GetPrimitive(PrimitiveType::Plane);
+    const Mesh& src = plane ? FinePlane() : *mesh;
+    const size_t n = src.vertices.size();
     std::vector<float> v(n * 12);
     float lo = 1e30f, hi = -1e30f;
     for (size_t i = 0; i < n; ++i) {
         float* o = &v[i * 12];
-        const Vector3& p = mesh->vertices[i];
-        Vector3 nn = i < mesh->normals.size() ? mesh->normals[i] : Vector3{0, 1, 0};
-        Vector2 uv = i < mesh->uv.size() ? mesh->uv[i] : Vector2{};
-        Color c = i < mesh->colors.size() ? mesh->colors[i] : Color::white();
+        const Vector3& p = src.vertices[i];
+        Vector3 nn = i < src.normals.size() ? src.normals[i] : Vector3{0, 1, 0};
+        Vector2 uv = i < src.uv.size() ? src.uv[i] : Vector2{};
+        Color c = i < src.colors.size() ? src.colors[i] : Color::white();
         float vals[12] = {p.x, p.y, p.z, nn.x, nn.y, nn.z, uv.x, uv.y, c.r, c.g, c.b, c.a};
         std::memcpy(o, vals, sizeof vals);
         lo = std::min(lo, p.y);
@@ -523,13 +551,13 @@ GpuMesh* SceneRenderer::Impl::Upload(const Mesh* mesh) {
     }
     std::vector<uint32_t> idx;
     g.submeshes.clear();
-    for (int s = 0; s < mesh->subMeshCount(); ++s) {
-        const auto& tris = mesh->GetTriangles(s);
+    for (int s = 0; s < src.subMeshCount(); ++s) {
+        const auto& tris = src.GetTriangles(s);
         g.submeshes.push_back({static_cast<int>(idx.size()), static_cast<int>(tris.size())});
         for (int32_t t : tris) idx.push_back(static_cast<uint32_t>(t));
     }
     // Flat faces are lit the same all over, so per vertex is exact for them.
-    auto normalOf = [&](uint32_t i) { return i < mesh->normals.size() ? mesh->normals[i] : Vector3{0, 1, 0}; };
+    auto normalOf = [&](uint32_t i) { return i < src.normals.size() ? src.normals[i] : Vector3{0, 1, 0}; };
     g.flat = true;
     for (size_t i = 0; g.flat && i + 2 < idx.size(); i += 3) {
         const Vector3 first = normalOf(idx[i]);
@@ -539,10 +567,10 @@ GpuMesh* SceneRenderer::Impl::Upload(const Mesh* mesh) {
         }
     }
     g.cells.clear();
-    if (mesh == Mesh::GetPrimitive(PrimitiveType::Plane) && g.submeshes.size() == 1)
+    if (plane && g.submeshes.size() == 1)
         for (size_t i = 0; i + 6 <= idx.size(); i += 6) {
-            Bounds b{mesh->vertices[idx[i]], {}};
-            for (size_t k = 1; k < 6; ++k) b.Encapsulate(mesh->vertices[idx[i + k]]);
+            Bounds b{src.vertices[idx[i]], {}};
+            for (size_t k = 1; k < 6; ++k) b.Encapsulate(src.vertices[idx[i + k]]);
             g.cells.push_back(b);
         }
     g.minY = n ? lo : 0;
