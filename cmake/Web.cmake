@@ -54,6 +54,10 @@ if(BRICK_TESTS)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
   add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+  # Fully optimised, GoogleTest's one big source file is the slowest of the build.
+  foreach(t gtest gtest_main gmock gmock_main)
+    target_compile_options(${t} PRIVATE -O1)
+  endforeach()
   # googletest names its targets GTest::gtest_main and GTest::gmock itself.
   include(GoogleTest)
 endif()

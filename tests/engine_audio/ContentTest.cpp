@@ -17,7 +17,11 @@ namespace fs = std::filesystem;
 // A content folder of its own with a mixer, its groups and clips as authored files.
 class AudioContentTest : public AudioTest {
 protected:
-    AudioContentTest() : root(fs::temp_directory_path() / ("audio-content-" + std::to_string(::getpid()))) {
+    // Under node every process has pid 42; the test's name keeps suites run in parallel apart.
+    AudioContentTest()
+        : root(fs::temp_directory_path() /
+               ("audio-content-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
         engine::RegisterAudioTypes();
         fs::create_directories(root / "audio");
         saved = engine::Content::Root();

@@ -14,7 +14,10 @@ namespace fs = std::filesystem;
 
 class WavFiles : public ::testing::Test {
 protected:
-    WavFiles() : dir(fs::temp_directory_path() / ("wav-test-" + std::to_string(::getpid()))) {
+    // Under node every process has pid 42; the test's name keeps suites run in parallel apart.
+    WavFiles()
+        : dir(fs::temp_directory_path() / ("wav-test-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
         fs::create_directories(dir);
     }
     ~WavFiles() override { fs::remove_all(dir); }

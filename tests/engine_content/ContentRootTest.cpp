@@ -17,7 +17,10 @@ using engine::Content::RootSearch;
 
 class ContentRootTest : public ::testing::Test {
 protected:
-    fs::path dir = fs::temp_directory_path() / ("brick-content-root-" + std::to_string(::getpid()));
+    // Under node every process has pid 42; the test's name keeps suites run in parallel apart.
+    fs::path dir =
+        fs::temp_directory_path() / ("brick-content-root-" + std::to_string(::getpid()) + "-" +
+                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
 
     void SetUp() override {
         fs::remove_all(dir);

@@ -99,7 +99,7 @@ TEST_F(LifecycleTest, DestroyIsDeferredToEndOfFrameAndRefsTurnEmpty) {
     Frames(1);
     EXPECT_FALSE(ref);
     EXPECT_FALSE(objRef);
-    EXPECT_THROW(ref->id, MissingReference);
+    EXPECT_THROW((void)ref->id, MissingReference);
     // It started and updated in that frame, then went.
     EXPECT_EQ(trace, (std::vector<std::string>{"x.Start", "x.Update", "x.LateUpdate", "x.OnDisable", "x.OnDestroy"}));
 }
