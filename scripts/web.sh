@@ -28,6 +28,16 @@ retry() {
 retry ./scripts/install-deps.sh web
 mkdir -p "$WEB_DEPS/src" "$WEB_PREFIX/include"
 
+# Libraries compiled by another emscripten may not link with this one: a new one rebuilds them.
+em_version=$(dpkg-query -W -f='${Version}' emscripten)
+if [ "$(cat "$WEB_DEPS/emscripten.version" 2>/dev/null)" != "$em_version" ]; then
+  if [ -f "$WEB_DEPS/emscripten.version" ]; then
+    echo "web.sh: emscripten is now $em_version; its libraries are prepared again"
+  fi
+  rm -f "$WEB_DEPS"/*.done "$WEB_DEPS/ready"
+  echo "$em_version" >"$WEB_DEPS/emscripten.version"
+fi
+
 # Source packages need a deb-src entry. The machine's own Debian entries are copied with their
 # type changed, so the sources come from wherever this machine already gets its packages.
 has_deb_src() {
@@ -113,7 +123,6 @@ fi
 # for any other pair it runs them all and leaves a new list in build-web/deps/ to keep.
 install_sdl2() { cmake --install "$WEB_DEPS/build/sdl2"; }
 sdl_src=$(fetch_source libsdl2 'libsdl2-2*')
-em_version=$(dpkg-query -W -f='${Version}' emscripten 2>/dev/null || true)
 checks=scripts/web-sdl2-checks.cmake
 sdl_seed=()
 if grep -qxF "# for emscripten $em_version and ${sdl_src##*/}" "$checks" 2>/dev/null; then
