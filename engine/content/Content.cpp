@@ -29,15 +29,47 @@ namespace Content {
 namespace fs = std::filesystem;
 
 namespace {
+// A developer build starts on the source tree's content with the framework's pack beneath it.
 #ifdef BRICK_SOURCE_DIR
 constexpr const char* kDeveloperRoot = BRICK_SOURCE_DIR "/content";
+constexpr const char* kDeveloperPack = BRICK_SOURCE_DIR "/framework/content";
 #else
 constexpr const char* kDeveloperRoot = "";
+constexpr const char* kDeveloperPack = "";
 #endif
 
 std::string& RootStorage() {
     static std::string root = kDeveloperRoot;
     return root;
+}
+
+std::vector<std::string>& PackStorage() {
+    static std::vector<std::string> packs =
+        kDeveloperPack[0] ? std::vector<std::string>{kDeveloperPack} : std::vector<std::string>{};
+    return packs;
+}
+
+std::string TrimSlashes(std::string directory) {
+    while (directory.size() > 1 && directory.back() == '/') directory.pop_back();
+    return directory;
+}
+
+// The folder a tidy path resolves in: the root when it has the file, else the first pack that
+// has it; the root when none has it (so errors name the root).
+const std::string& LayerOf(const std::string& tidy) {
+    const std::string& root = RootStorage();
+    if (PackStorage().empty()) return root;
+    std::error_code ec;
+    if (fs::exists(fs::path(root) / tidy, ec)) return root;
+    for (const std::string& pack : PackStorage())
+        if (fs::exists(fs::path(pack) / tidy, ec)) return pack;
+    return root;
+}
+
+std::string WhereSearched() {
+    std::string where = "the content root " + Root();
+    for (const std::string& pack : PackStorage()) where += " or the pack " + pack;
+    return where;
 }
 
 // The lexical half of NormalizePath: "" on success, else why the path is refused.
@@ -66,7 +98,7 @@ std::string Tidy(const std::string& path, std::string& out) {
 std::string ReadFile(const std::string& full, const std::string& norm) {
     std::error_code ec;
     if (!fs::is_regular_file(full, ec))
-        throw ContentError(norm, "", "", "file not found under the content root " + Root());
+        throw ContentError(norm, "", "", "file not found under " + WhereSearched());
     std::ifstream in(full, std::ios::binary);
     if (!in) throw ContentError(norm, "", "", "cannot open the file");
     std::ostringstream ss;
@@ -111,22 +143,31 @@ std::string Absolute(const std::string& folder) {
 }  // namespace
 
 void SetRoot(std::string directory) {
-    while (directory.size() > 1 && directory.back() == '/') directory.pop_back();
-    RootStorage() = std::move(directory);
+    RootStorage() = TrimSlashes(std::move(directory));
 }
 
 const std::string& Root() {
     return RootStorage();
 }
 
+void SetPacks(std::vector<std::string> folders) {
+    for (std::string& f : folders) f = TrimSlashes(std::move(f));
+    PackStorage() = std::move(folders);
+}
+
+const std::vector<std::string>& Packs() {
+    return PackStorage();
+}
+
 std::string NormalizePath(const std::string& path) {
     auto fail = [&](const std::string& why) { throw ContentError(path, "", "", "bad content path: " + why); };
     std::string out;
     if (std::string why = Tidy(path, out); !why.empty()) fail(why);
-    // A link inside the root may still point outside it.
+    // A link inside the root (or the pack that holds the file) may still point outside it.
     std::error_code ec;
-    fs::path root = fs::weakly_canonical(fs::path(Root()), ec);
-    fs::path full = fs::weakly_canonical(fs::path(Root()) / out, ec);
+    const std::string& layer = LayerOf(out);
+    fs::path root = fs::weakly_canonical(fs::path(layer), ec);
+    fs::path full = fs::weakly_canonical(fs::path(layer) / out, ec);
     if (!ec) {
         auto rel = full.lexically_relative(root);
         if (rel.empty() || *rel.begin() == "..") fail("the path resolves outside the content root");
@@ -135,7 +176,8 @@ std::string NormalizePath(const std::string& path) {
 }
 
 std::string FullPath(const std::string& path) {
-    return Root() + "/" + NormalizePath(path);
+    std::string norm = NormalizePath(path);
+    return LayerOf(norm) + "/" + norm;
 }
 
 bool Exists(const std::string& path) {
@@ -145,7 +187,7 @@ bool Exists(const std::string& path) {
 
 std::string ReadText(const std::string& path) {
     std::string norm = NormalizePath(path);
-    return ReadFile(Root() + "/" + norm, norm);
+    return ReadFile(LayerOf(norm) + "/" + norm, norm);
 }
 
 std::string SceneNameFromPath(const std::string& path) {
@@ -156,27 +198,39 @@ std::string SceneNameFromPath(const std::string& path) {
 }
 
 std::vector<std::string> ReadBuildList() {
+    // The game's own list: packs hold no scenes of their own to build.
     const std::string file = "build.json";
-    if (!Exists(file)) return {};
-    return ParseBuildList(file, ReadText(file), [](const std::string& p) { return NormalizePath(p); });
+    const std::string full = Root() + "/" + file;
+    std::error_code ec;
+    if (!fs::is_regular_file(full, ec)) return {};
+    return ParseBuildList(file, ReadFile(full, file), [](const std::string& p) { return NormalizePath(p); });
 }
 
 bool HasDeveloperRoot() {
     return kDeveloperRoot[0] != '\0';
 }
 
+std::string DeveloperFolder(const std::string& relative) {
+#ifdef BRICK_SOURCE_DIR
+    return std::string(BRICK_SOURCE_DIR) + "/" + relative;
+#else
+    (void)relative;
+    return {};
+#endif
+}
+
 std::vector<RootCandidate> RootCandidates(const RootSearch& search) {
     if (!search.commandLine.empty()) return {{Absolute(search.commandLine), "--content"}};
     std::vector<RootCandidate> out;
-    if (!search.environment.empty()) out.push_back({Absolute(search.environment), "BRICK_ISLES_CONTENT"});
+    if (!search.environment.empty()) out.push_back({Absolute(search.environment), search.environmentName});
     if (!search.executableFolder.empty()) {
         fs::path exe(search.executableFolder);
         out.push_back(
-            {Absolute((exe / ".." / "share" / "brick-isles" / "content").string()), "installed data"});
-        out.push_back({Absolute((exe / "content").string()), "beside the executable"});
+            {Absolute((exe / ".." / "share" / search.dataName / search.folder).string()), "installed data"});
+        out.push_back({Absolute((exe / search.folder).string()), "beside the executable"});
     }
     if (search.developerFallback && HasDeveloperRoot())
-        out.push_back({Absolute(kDeveloperRoot), "source tree"});
+        out.push_back({Absolute(DeveloperFolder(search.sourceFolder)), "source tree"});
     return out;
 }
 
@@ -200,11 +254,29 @@ std::string CheckRoot(const std::string& folder) {
     return {};
 }
 
+std::string CheckPack(const std::string& folder) {
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) return "no such folder";
+    const std::string full = folder + "/pack.json";
+    if (!fs::is_regular_file(full, ec)) return "no pack.json";
+    try {
+        detail::Json doc = detail::ParseJson("pack.json", ReadFile(full, "pack.json"));
+        if (!doc.is_object() || !doc.contains("pack") || !doc["pack"].is_string() ||
+            doc["pack"].get<std::string>().empty())
+            return "pack.json is not {\"pack\": \"<name>\"}";
+        for (auto& [key, value] : doc.items())
+            if (key != "pack") return "pack.json: unknown key \"" + key + "\"";
+    } catch (const ContentError& e) {
+        return e.what();
+    }
+    return {};
+}
+
 RootFound FindRoot(const RootSearch& search) {
     RootFound found;
     std::string tried;
     for (const RootCandidate& c : RootCandidates(search)) {
-        std::string why = CheckRoot(c.folder);
+        std::string why = search.pack ? CheckPack(c.folder) : CheckRoot(c.folder);
         if (why.empty()) {
             found.folder = c.folder;
             found.origin = c.origin;
@@ -212,8 +284,8 @@ RootFound FindRoot(const RootSearch& search) {
         }
         tried += (tried.empty() ? "" : "; ") + c.folder + " (" + c.origin + ": " + why + ")";
     }
-    if (tried.empty()) tried = "no folder to try (give --content DIR or set BRICK_ISLES_CONTENT)";
-    found.error = "no game content found: tried " + tried;
+    if (tried.empty()) tried = "no folder to try (give --content DIR or set " + search.environmentName + ")";
+    found.error = std::string(search.pack ? "no content pack found: tried " : "no game content found: tried ") + tried;
     return found;
 }
 

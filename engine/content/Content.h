@@ -36,6 +36,11 @@
 //   (the template itself, ready to be copied with Instantiate).
 //
 // Content paths are relative to the content root, '/' separated, and may not leave it.
+//
+// Content packs are folders of shared content beneath the root (a framework's manager scene, UI
+// and panel templates). A path resolves to the root's file when the root has one, else to the
+// first pack that has it: a game overrides a pack's file by shipping its own at the same path.
+// A pack is marked by its "pack.json": {"pack": "name"}.
 
 #include <string>
 #include <vector>
@@ -47,6 +52,10 @@ namespace engine::Content {
 // Default: the source tree's content folder in a developer build, else none until set.
 void SetRoot(std::string directory);
 const std::string& Root();
+// The packs beneath the root, searched in order; by default the source tree's framework pack in a
+// developer build, else none. SetRoot leaves them alone.
+void SetPacks(std::vector<std::string> folders);
+const std::vector<std::string>& Packs();
 
 // ---- finding the content root the way an installed program finds its data ------------------
 // Looked for in this order: the folder given on the command line (when given, the only one
@@ -58,6 +67,14 @@ struct RootSearch {
     std::string environment;        // BRICK_ISLES_CONTENT ("" when unset)
     std::string executableFolder;   // folder of the running executable ("" when unknown)
     bool developerFallback = true;  // false: never the source tree, even in a developer build
+    // Where this program's data lies: "<exe>/../share/<dataName>/<folder>" installed,
+    // "<exe>/<folder>" unpacked, "<source tree>/<sourceFolder>" in a developer build.
+    std::string dataName = "brick-isles";
+    std::string folder = "content";
+    std::string sourceFolder = "content";
+    std::string environmentName = "BRICK_ISLES_CONTENT";  // how `environment` is named in messages
+    // Looks for a content pack (a pack.json) instead of a game's content (a build.json).
+    bool pack = false;
 };
 struct RootCandidate {
     std::string folder;  // absolute
@@ -66,6 +83,8 @@ struct RootCandidate {
 std::vector<RootCandidate> RootCandidates(const RootSearch& search);
 // "" when `folder` holds a readable, valid build.json listing at least one scene, else why not.
 std::string CheckRoot(const std::string& folder);
+// "" when `folder` holds a readable pack.json {"pack": "<name>"}, else why not.
+std::string CheckPack(const std::string& folder);
 struct RootFound {
     std::string folder;  // "" when none was usable
     std::string origin;
@@ -74,11 +93,14 @@ struct RootFound {
 RootFound FindRoot(const RootSearch& search);
 // Whether this build knows the source tree (developer builds).
 bool HasDeveloperRoot();
+// "<source tree>/<relative>" in a developer build, else "".
+std::string DeveloperFolder(const std::string& relative);
 
 // Checks and tidies a content path ("./a//b" -> "a/b"); throws ContentError for an empty path,
 // an absolute one, one with ".." or one that resolves outside the root through a link.
 std::string NormalizePath(const std::string& path);
-// The file system path of a content path (after NormalizePath).
+// The file system path of a content path (after NormalizePath): the root's file, else the first
+// pack's that exists, else where the root's would be.
 std::string FullPath(const std::string& path);
 bool Exists(const std::string& path);
 // Whole file as text; throws ContentError naming the file when it cannot be read.
