@@ -31,6 +31,7 @@
 #include "engine/platform/KeyBindings.h"
 #include "menus/ControlsPanel.h"
 #include "menus/SettingsPanel.h"
+#include "framework/ContentSearch.h"
 #include "framework/GameDescription.h"
 #include "framework/utility/DeveloperKeys.h"
 #include "runner/DebugHud.h"
@@ -383,7 +384,22 @@ int RunGame(const Options& options) {
         std::fprintf(stderr, "brick-isles: %s\n", content.error.c_str());
         return kExitContentError;
     }
-    engine::Content::SetRoot(content.folder);
+    // The framework's pack beneath the game's content (its manager scene, menus and panels).
+    Tandrix::ContentFound found{content.folder, {}, {}};
+#ifdef __EMSCRIPTEN__
+    found.pack = "/framework-content";  // packed beside /content
+#else
+    engine::Content::RootSearch gameSearch;
+    gameSearch.executableFolder = ExecutableFolder();
+    gameSearch.developerFallback = options.developerContent;
+    engine::Content::RootFound pack = engine::Content::FindRoot(Tandrix::PackSearch(gameSearch));
+    if (pack.folder.empty()) {
+        std::fprintf(stderr, "brick-isles: %s\n", pack.error.c_str());
+        return kExitContentError;
+    }
+    found.pack = pack.folder;
+#endif
+    Tandrix::UseContent(found);
     Tandrix::Runner::StartGame(BrickIslesSetup());
 
     run->world = std::make_unique<engine::World>();

@@ -1,7 +1,8 @@
 # Install rules and packages of the game: `cmake --install build --prefix P` lays out an installed
 # tree, `cpack -G DEB` and `cpack -G TGZ` (scripts/package.sh) package it.
 #
-# Layout (relative to the prefix): bin/brick-isles, share/brick-isles/content/, the desktop entry,
+# Layout (relative to the prefix): bin/brick-isles, share/brick-isles/content/ with the framework's
+# pack beside it in share/brick-isles/framework-content/, the desktop entry,
 # hicolor icons and AppStream metainfo. The executable goes to bin/ rather than Debian's games/:
 # /usr/games is missing from root's and many desktop sessions' PATH, and one layout serves both
 # the .deb and the archive. The game finds its content at ../share/brick-isles/content from the
@@ -19,6 +20,7 @@ configure_file(${CMAKE_SOURCE_DIR}/packaging/${BRICK_APP_ID}.metainfo.xml.in
 
 install(TARGETS brick-isles RUNTIME DESTINATION bin)
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/content/ DESTINATION ${BRICK_DATA_DIR}/content)
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/framework/content/ DESTINATION ${BRICK_DATA_DIR}/framework-content)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/${BRICK_APP_ID}.desktop DESTINATION share/applications)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/icons/brick-isles.svg DESTINATION share/icons/hicolor/scalable/apps)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/icons/brick-isles-256.png DESTINATION share/icons/hicolor/256x256/apps

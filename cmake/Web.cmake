@@ -66,13 +66,17 @@ endif()
 # files. app/web/shell.html is the page around the canvas, app/web/pre.js its start-up.
 function(brick_web_page target)
   set_target_properties(${target} PROPERTIES SUFFIX ".html")
-  file(GLOB_RECURSE content_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/content/*)
+  file(GLOB_RECURSE content_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/content/*
+       ${CMAKE_SOURCE_DIR}/framework/content/*)
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS
     ${CMAKE_SOURCE_DIR}/app/web/shell.html ${CMAKE_SOURCE_DIR}/app/web/pre.js ${content_files})
   target_link_options(${target} PRIVATE
     --shell-file ${CMAKE_SOURCE_DIR}/app/web/shell.html
     --pre-js ${CMAKE_SOURCE_DIR}/app/web/pre.js
-    --preload-file ${CMAKE_SOURCE_DIR}/content@/content
+    # The game's content, and the framework's content pack beneath it (app/Game.cpp looks there);
+    # SHELL: keeps CMake from folding the second --preload-file into the first.
+    "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/content@/content"
+    "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/framework/content@/framework-content"
     # Debian's emscripten crashes in its HTML minifier.
     -sMINIFY_HTML=0
     -lidbfs.js

@@ -71,7 +71,8 @@ void CurrencyDropManager::ReportIncomplete(unsigned flag, const char* poolName, 
 engine::SceneObject* CurrencyDropManager::PlaceIcon(CurrencyCounterHost& host, CurrencyUI& counter,
                                                     engine::Vector3 screen, engine::Vector3& target) {
     engine::SceneObject* icon = Pool().GetGameObjectById(PoolID::Currency);
-    engine::Image* image = icon->GetComponentInChildren<engine::Image>();
+    // The copy may still sit under a hidden parent from its last flight.
+    engine::Image* image = icon->GetComponentInChildren<engine::Image>(true);
     if (!image) ReportIncomplete(kNoIconImage, "Currency", "Image, so icons fly without their currency's sprite");
     engine::Transform& t = icon->transform();
     t.SetPosition(screen);

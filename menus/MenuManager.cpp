@@ -21,6 +21,7 @@ void MenuManager::Reflect(engine::FieldVisitor& v) {
     v.Field("settingsPanel", settingsPanel);
     v.Field("failPanel", failPanel);
     v.Field("successPanel", successPanel);
+    v.Field("flyingCurrencyParent", flyingCurrencyParent);
 }
 
 void MenuManager::Initialize() {
@@ -107,6 +108,7 @@ CurrencyUI* MenuManager::CurrencyCounter(int32_t currencyId) const {
 }
 
 engine::Transform* MenuManager::FlyingCurrencyParent() const {
+    if (flyingCurrencyParent) return flyingCurrencyParent.get();
     PanelManager* p = successPanel.get();
     if (!p || p->transform().childCount() == 0) return nullptr;
     return p->transform().GetChild(0);

@@ -24,6 +24,8 @@ public:
     engine::Ref<SettingsPanel> settingsPanel;
     engine::Ref<PanelManager> failPanel;     // a FailPanel
     engine::Ref<PanelManager> successPanel;  // a WinPanel
+    // Optional: where flying currency icons travel (see FlyingCurrencyParent).
+    engine::Ref<engine::Transform> flyingCurrencyParent;
     bool youWin = false;
     bool gameOver = false;
     bool isInitialized = false;
@@ -52,7 +54,8 @@ public:
     engine::Routine PostLevelRestart();
 
     // For the currency effects: the game panel's counter of a currency (nullptr when it has
-    // none) and the success panel's first child, under which flying icons travel.
+    // none) and where flying icons travel: flyingCurrencyParent when authored, else the success
+    // panel's first child (hidden with the panel, so only rewards paid as it shows are seen).
     CurrencyUI* CurrencyCounter(int32_t currencyId) const override;
     engine::Transform* FlyingCurrencyParent() const override;
 

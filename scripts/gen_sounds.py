@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the game's synthesised sound effects as 16-bit mono WAV files into content/sounds/.
+"""Writes the game's synthesised sound effects as 16-bit mono WAV files into content/sounds/ (the
+buttons' click into the framework's pack, framework/content/sounds/, which every game's menus use).
 
     scripts/gen_sounds.py [OUT_DIR]
 
@@ -161,6 +162,8 @@ SOUNDS = {
     "Win": win,
     "Lose": lose,
 }
+# Heard in the framework's menus, so it ships in the framework's content pack.
+PACK_SOUNDS = {"Click"}
 
 
 def write(path, samples):
@@ -173,9 +176,11 @@ def write(path, samples):
 
 def main():
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-    out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "content", "sounds")
-    os.makedirs(out, exist_ok=True)
+    given = sys.argv[1] if len(sys.argv) > 1 else None
     for name, make in SOUNDS.items():
+        folder = ("framework", "content") if name in PACK_SOUNDS else ("content",)
+        out = given or os.path.join(root, *folder, "sounds")
+        os.makedirs(out, exist_ok=True)
         path = os.path.join(out, name + ".wav")
         write(path, make())
         print("wrote", os.path.relpath(path, root))
