@@ -8,7 +8,7 @@ build="${1:-$root/build}"
 out="$root/docs/screenshots"
 mkdir -p "$out"
 cmake -S "$root" -B "$build" -G Ninja >/dev/null
-cmake --build "$build" --target brick-isles bench_render_bench >/dev/null
+cmake --build "$build" --target brick-isles coin-dash bench_render_bench >/dev/null
 
 export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}"
 export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
@@ -88,6 +88,10 @@ if command -v xvfb-run >/dev/null && command -v xdotool >/dev/null; then
 else
     echo "skipped docs/screenshots/settings-toggles.png (needs xvfb-run and xdotool)"
 fi
+# The second game on the framework: its scripted player on the third level, among the mines.
+rm -rf "${profile:?}"/*
+"$build/coin-dash" --profile "$profile" --autopilot --start-level 3 --frames 420 --screenshot "$out/coin-dash.png" >/dev/null
+echo "wrote docs/screenshots/coin-dash.png"
 # The renderer's large test arena (about 400 bricks, 8 characters, the HUD).
 BRICK_BENCH_SHOT="$out/arena-benchmark.png" "$build/bench/bench_render_bench" --benchmark_min_time=0.1 >/dev/null
 echo "wrote docs/screenshots/arena-benchmark.png"
