@@ -38,6 +38,7 @@ struct Options {
     bool headless = false;
     bool autopilot = false;   // the scripted player takes the seat in a window too
     bool expectWins = false;  // headless: exit with kExitLost unless every level was won
+    bool debugOverlay = false;  // the framework's overlay shown from the start (F3 toggles it)
     int levels = 5;           // headless: levels to play
     int frames = -1;          // above 0: stop after that many frames
     int startLevel = 0;       // --start-level: 1-based level to begin at; 0 keeps the stored progress

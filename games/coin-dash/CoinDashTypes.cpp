@@ -1,3 +1,7 @@
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "engine/core/SceneObject.h"
 #include "games/coin-dash/CoinDash.h"
 #include "games/coin-dash/CoinLevel.h"
@@ -34,6 +38,16 @@ Tandrix::Runner::GameSetup Setup() {
     Tandrix::Runner::GameSetup setup;
     setup.description = Description();
     setup.registerTypes = RegisterOwnTypes;
+    // The debug overlay (F3): how the level stands.
+    setup.debugLines.push_back([](std::vector<std::string>& lines) {
+        const CoinLevel* level = CoinLevel::Current();
+        if (!level) return;
+        std::string line = "coins " + std::to_string(level->collected()) + "/" + std::to_string(level->coinsToWin) +
+                           ", mines " + std::to_string(level->mines().size());
+        if (level->timeLimit > 0.0f)
+            line += ", " + std::to_string(static_cast<int>(std::max(0.0f, level->secondsLeft()) + 0.5f)) + " s left";
+        lines.push_back(line);
+    });
     return setup;
 }
 

@@ -18,6 +18,7 @@
 #include "games/coin-dash/CoinDash.h"
 #include "games/coin-dash/CoinLevel.h"
 #include "games/coin-dash/Pilot.h"
+#include "runner/DebugHud.h"
 #include "runner/HeadlessRunner.h"
 #include "runner/StartUp.h"
 #include "menus/SettingsPanel.h"
@@ -196,6 +197,8 @@ ParseResult ParseArgs(const std::vector<std::string>& args) {
             o.autopilot = true;
         } else if (flag == "--expect-wins") {
             o.expectWins = true;
+        } else if (flag == "--debug") {
+            o.debugOverlay = true;
         } else if (flag == "--levels") {
             if (!number(1, 1000, n)) return r;
             o.levels = static_cast<int>(n);
@@ -219,7 +222,7 @@ ParseResult ParseArgs(const std::vector<std::string>& args) {
             return r;
         }
         if (hasValue && (flag == "--help" || flag == "-h" || flag == "--headless" || flag == "--autopilot" ||
-                         flag == "--expect-wins")) {
+                         flag == "--expect-wins" || flag == "--debug")) {
             r.error = flag + " takes no value";
             return r;
         }
@@ -237,6 +240,7 @@ std::string HelpText() {
            "  --levels N          headless: levels to play (default 5)\n"
            "  --expect-wins       headless: exit with 5 unless every level was won\n"
            "  --autopilot         the scripted player steers in the window too\n"
+           "  --debug             show the debug overlay (F3 shows and hides it)\n"
            "  --start-level N     begin at level N (1-based) instead of the stored progress\n"
            "  --frames N          stop after N frames\n"
            "  --seed N            the random seed (default 1)\n"
@@ -266,6 +270,7 @@ int Run(const Options& options) {
         world.Quit();
         return kExitContentError;
     }
+    Tandrix::Runner::DebugHud::Create(options.debugOverlay);
     const bool window = !options.screenshot.empty() || (!options.headless && HasDisplay());
     if (window && !HasDisplay()) setenv("SDL_VIDEODRIVER", "offscreen", 0);
     int rc = window ? RunWindow(world, options) : RunHeadless(world, options);
