@@ -10,7 +10,6 @@
 #include "engine/content/Content.h"
 #include "engine/content/SceneManager.h"
 #include "engine/core/Log.h"
-#include "engine/core/World.h"
 #include "engine/platform/Prefs.h"
 #include "engine/platform/Profile.h"
 #include "engine/ui/FloatingJoystick.h"
@@ -28,6 +27,7 @@
 #include "menus/MenuManager.h"
 #include "menus/WinPanel.h"
 #include "services/audio/AudioManager.h"
+#include "support/OwnedWorld.h"
 #include "support/TempProfile.h"
 
 namespace {
@@ -43,7 +43,7 @@ constexpr float kFrame = 1.0f / 60.0f;
 // booted and the given level (1-based) loaded, waiting for its first touch.
 struct Game : test::TempProfile {
     engine::LogCapture log;
-    std::unique_ptr<engine::World> world;
+    std::unique_ptr<test::OwnedWorld> world;
 
     explicit Game(int level) {
         Tandrix::UseGame(coindash::Description());
@@ -51,7 +51,7 @@ struct Game : test::TempProfile {
         engine::Content::SetRoot(BRICK_SOURCE_DIR "/games/coin-dash/content");
         engine::Content::SetPacks({BRICK_SOURCE_DIR "/framework/content"});
         coindash::RegisterTypes();
-        world = std::make_unique<engine::World>();
+        world = std::make_unique<test::OwnedWorld>();
         world->random().InitState(7);
         engine::Prefs::SetInt("Level", level - 1);
         engine::SceneManager::Get().LoadSceneNow("ManagerScene");
@@ -194,7 +194,7 @@ TEST(CoinDashRules, AMineOrTheClockLosesAndTheRestartPlaysTheSameLevel) {
 TEST(CoinDashRules, AGoalBeyondTheLevelsCoinsIsReportedAndPlayedToWhatIsThere) {
     test::TempProfile profile;
     engine::LogCapture log;
-    engine::World world;
+    test::OwnedWorld world;
     auto* rules = world.CreateObject("Rules")->AddComponent<CoinLevel>();
     rules->player = world.CreateObject("Ball")->AddComponent<Roller>();
     for (int i = 0; i < 3; ++i) world.CreateObject("Coin")->AddComponent<coindash::Coin>();
@@ -241,7 +241,7 @@ TEST(CoinDashMotion, TheBallFollowsTheStickAndStopsAtTheWalls) {
 
 TEST(CoinDashPilot, SteersAroundAMineInTheWayAndStraightWithoutOne) {
     test::TempProfile profile;
-    engine::World world;
+    test::OwnedWorld world;
     auto* rules = world.CreateObject("Rules")->AddComponent<CoinLevel>();
     rules->player = world.CreateObject("Ball")->AddComponent<Roller>();
     rules->coinsToWin = 1;
