@@ -14,6 +14,7 @@
 #include "arena/IngameManager.h"
 #include "characters/AiMovement.h"
 #include "characters/LevelLinks.h"
+#include "menus/GamePanel.h"
 #include "characters/PlayerMovement.h"
 #include "engine/core/Random.h"
 #include "engine/core/Find.h"
@@ -185,7 +186,7 @@ bool Autopilot::Gather() {
     if (!player) return false;
     player_ = player;
     backpack_ = player->backPack.get();
-    joystick_ = player->joystick ? player->joystick.get() : characters::GamePanelJoystick();
+    joystick_ = player->joystick ? player->joystick.get() : GamePanel::RunningJoystick();
 
     for (const char* tag : kIslandTags)
         for (engine::SceneObject* o : engine::FindGameObjectsWithTag(world_, tag))
@@ -562,7 +563,7 @@ void Autopilot::Update() {
         wasDown_ = true;
         return;
     }
-    if (!joystick_) joystick_ = pm->joystick ? pm->joystick.get() : characters::GamePanelJoystick();
+    if (!joystick_) joystick_ = pm->joystick ? pm->joystick.get() : GamePanel::RunningJoystick();
     const float now = Now();
     if (tuning_.pauseEvery > 0) {
         if (nextPause_ < 0) nextPause_ = now + tuning_.pauseEvery * engine::Random::Range(0.5f, 1.5f);

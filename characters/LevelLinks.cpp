@@ -2,20 +2,9 @@
 
 #include "engine/core/WorldAccess.h"
 #include "engine/platform/Prefs.h"
-#include "framework/managers/MainManager.h"
-#include "menus/GamePanel.h"
-#include "menus/MenuManager.h"
 #include "presentation/camera/LookPos.h"
 
 namespace characters {
-
-engine::FloatingJoystick* GamePanelJoystick() {
-    auto* root = Tandrix::Managers::MainManager::Existing();
-    if (!root) return nullptr;
-    auto* menus = root->MenuManager().As<MenuManager>();
-    GamePanel* panel = menus ? menus->GetGamePanel() : nullptr;
-    return panel ? panel->onScreenJoystick.get() : nullptr;
-}
 
 SideZoom* FindSideZoom() {
     engine::World* w = engine::CurrentWorldOrNull();

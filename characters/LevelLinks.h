@@ -2,13 +2,10 @@
 // Look-ups of level and manager pieces the characters talk to but do not own.
 
 #include "engine/core/SceneObject.h"
-#include "engine/ui/FloatingJoystick.h"
 #include "presentation/camera/CameraZoom.h"
 
 namespace characters {
 
-// The game panel's on-screen joystick (root manager -> menu manager -> game panel), or nullptr.
-engine::FloatingJoystick* GamePanelJoystick();
 // The first loaded behaviour that implements SideZoom, or nullptr.
 SideZoom* FindSideZoom();
 // The scene point the player's character faces when the level is won ("LookPos"), or nullptr.

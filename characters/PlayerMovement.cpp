@@ -5,6 +5,7 @@
 #include "arena/ArenaServices.h"
 #include "arena/ArenaTags.h"
 #include "characters/LevelLinks.h"
+#include "menus/GamePanel.h"
 #include "characters/Steering.h"
 #include "characters/UpgradeBoosts.h"
 #include "economy/CurrencyDropManager.h"
@@ -53,7 +54,7 @@ void PlayerMovement::RegisterHandlers() {
 
 void PlayerMovement::Start() {
     rb = GetComponent<engine::Rigidbody>();
-    if (!joystick) joystick = characters::GamePanelJoystick();
+    if (!joystick) joystick = GamePanel::RunningJoystick();
     // Made before the bus existed (tests, a boot without the root manager): register now.
     RegisterHandlers();
     StartFloorRay();

@@ -13,6 +13,7 @@
 #include "engine/platform/Prefs.h"
 #include "framework/managers/MainManager.h"
 #include "menus/MenuBus.h"
+#include "menus/MenuManager.h"
 #include "services/AssetManager.h"
 
 using Tandrix::Managers::Events::EventHandler;
@@ -123,4 +124,11 @@ void GamePanel::Update() {
     const float now = fill->fillAmount();
     const float k = std::min(1.0f, engine::Time::unscaledDeltaTime() * 8.0f);
     if (std::fabs(progressTarget_ - now) > 1e-4f) fill->SetFillAmount(now + (progressTarget_ - now) * k);
+}
+
+engine::FloatingJoystick* GamePanel::RunningJoystick() {
+    auto* root = Tandrix::Managers::MainManager::Existing();
+    auto* menus = root ? root->MenuManager().As<MenuManager>() : nullptr;
+    GamePanel* panel = menus ? menus->GetGamePanel() : nullptr;
+    return panel ? panel->onScreenJoystick.get() : nullptr;
 }

@@ -44,6 +44,10 @@ public:
     // The counter of a currency, or nullptr when there is none for that id.
     CurrencyUI* CounterOf(int32_t currencyId) const;
 
+    // The running game's on-screen joystick (root manager -> menu manager -> game panel), or
+    // nullptr before the manager scene is up: what a game's player steers with.
+    static engine::FloatingJoystick* RunningJoystick();
+
 private:
     void BuildCounters();
     float progressTarget_ = 0;

@@ -5,9 +5,7 @@
 
 #include "engine/core/Time.h"
 #include "engine/ui/FloatingJoystick.h"
-#include "framework/managers/MainManager.h"
 #include "menus/GamePanel.h"
-#include "menus/MenuManager.h"
 
 namespace coindash {
 
@@ -19,12 +17,7 @@ void Roller::Reflect(engine::FieldVisitor& v) {
     v.Field("ball", ball);
 }
 
-engine::FloatingJoystick* Roller::Stick() {
-    auto* root = Tandrix::Managers::MainManager::Existing();
-    auto* menus = root ? root->MenuManager().As<MenuManager>() : nullptr;
-    GamePanel* panel = menus ? menus->GetGamePanel() : nullptr;
-    return panel ? panel->onScreenJoystick.get() : nullptr;
-}
+engine::FloatingJoystick* Roller::Stick() { return GamePanel::RunningJoystick(); }
 
 void Roller::SetPlaying(bool playing) {
     playing_ = playing;

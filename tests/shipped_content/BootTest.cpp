@@ -9,6 +9,8 @@
 #include "engine/physics/Physics.h"
 #include "engine/render/RenderTypes.h"
 #include "levels/SceneLoader.h"
+#include "menus/GamePanel.h"
+#include "menus/MenuManager.h"
 
 using namespace Tandrix::Managers;
 using namespace Tandrix::Managers::Events;
@@ -98,6 +100,7 @@ TEST(ShippedContent, ManagerSceneBootsToTheFirstLevel) {
     engine::LogCapture log;
     test::OwnedWorld world;
     app::RegisterAllTypes();  // the manager scene holds every manager and the whole UI
+    EXPECT_EQ(GamePanel::RunningJoystick(), nullptr);  // no manager scene yet
     engine::SceneManager::Get().LoadSceneNow("ManagerScene");
     ASSERT_TRUE(world.RunUntil([] { return EventRunner::Bus() != nullptr; }, 1));
     EventManager* bus = EventRunner::Bus();
@@ -110,6 +113,11 @@ TEST(ShippedContent, ManagerSceneBootsToTheFirstLevel) {
     EXPECT_EQ(rec.Count("LevelLoaded"), 1);
     EXPECT_TRUE(world.FindScene("Level01"));
     EXPECT_EQ(world.activeScene()->name(), "Level01");
+    // What a game's player steers with is the loaded game panel's joystick.
+    auto* menus = MainManager::Existing()->MenuManager().As<MenuManager>();
+    ASSERT_NE(menus, nullptr);
+    ASSERT_NE(GamePanel::RunningJoystick(), nullptr);
+    EXPECT_EQ(GamePanel::RunningJoystick(), menus->GetGamePanel()->onScreenJoystick.get());
     EXPECT_TRUE(log.Contains("Create level List"));
     EXPECT_EQ(engine::Prefs::GetString("LevelList"),
               R"({"levels":[0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19]})");
