@@ -262,6 +262,19 @@ TEST_F(MainManagerTest, RunnerDoesNothingBeforeTheBusExists) {
     EXPECT_NO_THROW(EventRunner::Stationary(&v));
 }
 
+TEST_F(MainManagerTest, BusOfAReloadedManagerSceneIsFoundAgain) {
+    for (const char* round : {"first", "reloaded"}) {
+        SCOPED_TRACE(round);
+        engine::Scene& scene = world.CreateScene("ManagerScene");
+        auto* root = world.CreateObject("Main", &scene)->AddComponent<MainManager>();
+        root->eventManager = std::make_unique<EventManager>();
+        EXPECT_EQ(EventRunner::Bus(), root->EventManager());
+        EXPECT_EQ(MainManager::Existing(), root);
+        world.UnloadSceneImmediate(scene);
+        EXPECT_EQ(EventRunner::Bus(), nullptr);
+    }
+}
+
 // Records are only valid during the call, so they are checked there.
 struct Recorder {
     int calls = 0;

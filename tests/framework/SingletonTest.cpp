@@ -63,4 +63,45 @@ TEST_F(SingletonTest, AfterQuitTheScenesAreSearchedAgain) {
     EXPECT_EQ(Solo::Instance(), other);
 }
 
+// After a quit (another runtime) or an unloaded scene, the next live instance is cached again:
+// lookups then return it without searching, which shows when it is no longer findable.
+TEST_F(SingletonTest, ANewRuntimeOrAReloadedSceneIsCachedAgain) {
+    {
+        test::OwnedWorld earlier;
+        Solo* old = earlier.CreateObject("old")->AddComponent<Solo>();
+        ASSERT_EQ(Solo::Existing(), old);
+        earlier.Quit();
+        EXPECT_TRUE(Solo::ShuttingDown());
+    }
+    Solo* fresh = Make("fresh")->AddComponent<Solo>();
+    EXPECT_EQ(Solo::Existing(), fresh);
+    EXPECT_FALSE(Solo::ShuttingDown());
+    fresh->sceneObject().SetActive(false);
+    EXPECT_EQ(Solo::Existing(), fresh) << "cached, not searched for";
+    engine::DestroyImmediate(&fresh->sceneObject());
+
+    for (const char* round : {"first", "reloaded"}) {
+        SCOPED_TRACE(round);
+        engine::Scene& scene = world.CreateScene("Managers");
+        Solo* placed = world.CreateObject("root", &scene)->AddComponent<Solo>();
+        EXPECT_EQ(Solo::Existing(), placed);
+        EXPECT_FALSE(Solo::ShuttingDown());
+        placed->sceneObject().SetActive(false);
+        EXPECT_EQ(Solo::Existing(), placed) << "cached, not searched for";
+        world.UnloadSceneImmediate(scene);
+        EXPECT_EQ(Solo::Existing(), nullptr);
+        EXPECT_TRUE(Solo::ShuttingDown());
+    }
+}
+
+// A duplicate that goes away does not leave the live instance untrusted.
+TEST_F(SingletonTest, ADestroyedDuplicateLeavesTheLiveInstanceCached) {
+    Solo* kept = Make("kept")->AddComponent<Solo>();
+    Solo* duplicate = Make("duplicate")->AddComponent<Solo>();
+    ASSERT_EQ(Solo::Existing(), kept);
+    engine::DestroyImmediate(&duplicate->sceneObject());
+    EXPECT_EQ(Solo::Existing(), kept);
+    EXPECT_FALSE(Solo::ShuttingDown());
+}
+
 }  // namespace
