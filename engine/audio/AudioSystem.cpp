@@ -85,16 +85,17 @@ void AudioSystem::OnEndOfFrame() {
     int frames = static_cast<int>(silentPending_);
     silentPending_ -= frames;
     if (frames <= 0) return;
-    if (activeVoiceCount() == 0) {
-        std::lock_guard<std::mutex> g(lock_);
-        framesMixed_ += frames;
-        return;
+    std::lock_guard<std::mutex> g(lock_);
+    // Nobody hears this output, so nothing is mixed: voices keep time as muted ones do, and the
+    // groups settle where a block would have left them.
+    for (auto& v : voices_)
+        if (v.active && !v.finished && !v.paused) KeepTime(v, frames);
+    for (int k = 0; k < orderCount_; ++k) {
+        GroupSlot& gs = groups_[order_[k]];
+        gs.gain = gs.targetGain;
+        gs.filter.z1[0] = gs.filter.z1[1] = gs.filter.z2[0] = gs.filter.z2[1] = 0;
     }
-    while (frames > 0) {
-        int n = std::min(frames, kBlockFrames);
-        Mix(scratch_.data(), n);
-        frames -= n;
-    }
+    framesMixed_ += frames;
 }
 
 // ---- state shared with the mix ----------------------------------------------------------------
@@ -335,26 +336,35 @@ void AudioSystem::Mix(float* out, int frames) {
     framesMixed_ += std::max(frames, 0);
 }
 
+void AudioSystem::KeepTime(Voice& v, int n) {
+    if (v.frames <= 0) {
+        v.finished = true;
+        return;
+    }
+    if (v.step <= 0) return;  // pitch 0 holds the voice still
+    const double end = v.frames;
+    double pos = v.position + v.step * n;
+    if (pos >= end) {
+        if (v.loop)
+            pos = std::fmod(pos, end);
+        else
+            v.finished = true;
+    }
+    v.position = pos;
+}
+
 void AudioSystem::RenderVoice(Voice& v, float* dst, int n) {
     const double end = v.frames;
     if (v.frames <= 0) {
         v.finished = true;
         return;
     }
-    if (v.step <= 0) return;  // pitch 0 holds the voice still, silently
-    double pos = v.position;
     if (v.gain == 0.0f) {
-        // Muted or silent: keep time without touching samples.
-        pos += v.step * n;
-        if (pos >= end) {
-            if (v.loop)
-                pos = std::fmod(pos, end);
-            else
-                v.finished = true;
-        }
-        v.position = pos;
+        KeepTime(v, n);  // muted or silent: no samples touched
         return;
     }
+    if (v.step <= 0) return;  // pitch 0 holds the voice still, silently
+    double pos = v.position;
     const float* s = v.samples;
     const float gain = v.gain;
     const int last = v.frames - 1;

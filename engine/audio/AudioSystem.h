@@ -13,8 +13,9 @@
 // The mix allocates nothing: voices, groups and block buffers are fixed pools.
 //
 // Back ends: without a device (the default: tests, headless runs, or when no sound card can be
-// opened) the system is silent and advances its voices by each frame's unscaled time, so sounds
-// end on the same schedule as with a device. OpenDevice() starts the SDL sound card back end.
+// opened) the system is silent: it mixes nothing and only advances its voices by each frame's
+// unscaled time, so sounds end and loop on the same schedule as with a device. Render() still
+// mixes for whoever reads the output. OpenDevice() starts the SDL sound card back end.
 
 #include <array>
 #include <cstdint>
@@ -129,6 +130,8 @@ private:
     void StartVoice(AudioSource& s, std::shared_ptr<const AudioClipData> data, bool main, float volumeScale);
     void MixBlock(float* out, int frames);
     void RenderVoice(Voice& v, float* dst, int frames);
+    // Moves a voice on by `frames` output frames without reading samples (ends, loops).
+    static void KeepTime(Voice& v, int frames);
     static void DeviceCallback(void* user, float* out, int frames);
 
     World& world_;
@@ -138,7 +141,6 @@ private:
     std::array<int, kMaxGroups> order_{};  // used group slots, deepest first
     int orderCount_ = 0;
     std::array<float, kMaxGroups * kBlockFrames * 2> groupBuffers_{};
-    std::array<float, kBlockFrames * 2> scratch_{};
     std::vector<AudioSource*> sources_;
     std::vector<int> freeSources_;
     uint64_t startSerial_ = 0;

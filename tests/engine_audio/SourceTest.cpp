@@ -151,6 +151,38 @@ TEST_F(AudioTest, SoundsRunOnRealTimeWithoutADevice) {
     EXPECT_NEAR(static_cast<double>(audio.framesMixed()), 36 * kRate / 60.0, 2);
 }
 
+// Without a device nothing is mixed, but every voice's place moves on as it would be heard: loops
+// wrap by their pitch, pauses hold, one-shots end; the mix still renders for whoever reads it.
+TEST_F(AudioTest, SilentBackEndKeepsEveryVoicesPlace) {
+    auto* looped = Source(Sine(220, 0.3f, 1.0));
+    looped->loop = true;
+    looped->pitch = 1.5f;
+    looped->Play();
+    auto* held = Source(Sine(330, 0.3f, 1.0));
+    held->Play();
+    held->Pause();
+    auto* muted = Source(Sine(440, 0.3f, 2.0));
+    muted->mute = true;
+    muted->Play();
+    auto* shot = Source(Sine(550, 0.3f, 1.0));
+    shot->PlayOneShot(Sine(660, 0.3f, 0.25));
+
+    Frames(60);  // one second of real time
+    EXPECT_TRUE(looped->isPlaying());
+    EXPECT_NEAR(looped->time(), 0.5, 1e-3);  // 1.5 s of clip into a 1 s loop
+    EXPECT_FALSE(held->isPlaying());
+    EXPECT_NEAR(held->time(), 0.0, 1e-6);
+    EXPECT_NEAR(muted->time(), 1.0, 1e-3);
+    EXPECT_FALSE(shot->isPlaying());
+    EXPECT_EQ(audio.activeVoiceCount(), 3);  // looped, held (paused) and muted
+
+    Frames(60);
+    EXPECT_FALSE(muted->isPlaying()) << "the 2 s clip ended on schedule";
+    EXPECT_NEAR(looped->time(), 0.0, 1e-3);
+    RenderSeconds(0.1);
+    EXPECT_GT(LeftRms(), 0.1) << "asked for, the mix still plays the looping voice";
+}
+
 TEST_F(AudioTest, VoicePoolStealsTheOldestOneShot) {
     auto* clip = Constant(0.01f, 1.0);
     auto* music = Source(clip);
