@@ -1,8 +1,11 @@
 #include "services/PoolingManager.h"
 
+#include "engine/anim/Animator.h"
 #include "engine/anim/ParticleSystem.h"
 #include "engine/content/Instantiate.h"
 #include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/render/Renderer.h"
 #include "framework/events/EventManager.h"
 #include "framework/managers/MainManager.h"
 #include "framework/utility/IdNames.h"
@@ -122,11 +125,14 @@ void PoolingManager::Initialize(Events::EventManager* bus) {
                     element->manager_ = this;
                     element->Initialize(entry.goBackOnDisable, id);
                     queue.Enqueue(copy);
+                    OwnMaterials(*copy);
                 }
             } catch (const std::exception& e) {
                 engine::LogError(where + ": copying the template failed: " + e.what());
             }
         }
+        // After every queue, so the queued copies are made as before.
+        for (size_t i = 0; i < table->poolObjects.size(); ++i) MakeSpares(i);
     }
 
     if (bus) {
@@ -198,7 +204,16 @@ SceneObject* PoolingManager::Grow(PoolID poolId, Vector3 position, Quaternion ro
     if (!prefab->GetComponent<PoolElement>())
         throw PoolError(what() + "the template " + prefab->name + " of " + where() + " has no PoolElement");
 
-    SceneObject* copy = engine::Instantiate(*prefab, position, rotation);
+    SceneObject* copy = TakeSpare(index);
+    if (copy) {
+        // As a fresh copy: a root at the place asked for, woken now.
+        Transform& t = copy->transform();
+        t.SetParent(nullptr, false);
+        t.SetPositionAndRotation(position, rotation);
+        copy->SetActive(true);
+    } else {
+        copy = engine::Instantiate(*prefab, position, rotation);
+    }
     PoolElement* element = copy->GetComponent<PoolElement>();
     element->manager_ = this;
     if (Transform* parent = Parent()) copy->transform().SetParent(parent, true);
@@ -267,6 +282,74 @@ void PoolingManager::PoolElementParentChanged(PoolElement* parentChangedObject) 
     parentsChangedPoolObjects.emplace_back(parentChangedObject);
 }
 
+void PoolingManager::MakeSpares(size_t index) {
+    ScriptablePooling* table = poolingData.get();
+    if (!table || index >= table->poolObjects.size()) return;
+    const PoolObject& entry = table->poolObjects[index];
+    SceneObject* prefab = entry.objectPrefab.get();
+    // Broken entries were reported at start-up; they grow (and fail) as before.
+    if (!prefab || !prefab->GetComponent<PoolElement>() || entry.objectCount <= 0) return;
+    if (!spareHolder_) {
+        SceneObject* holder = engine::World::Get().CreateObject("PoolingManager spares", sceneObject().scene());
+        holder->SetActive(false);
+        holder->transform().SetParent(&transform(), false);
+        spareHolder_ = holder;
+    }
+    if (spares_.size() <= index) spares_.resize(index + 1);
+    auto& list = spares_[index];
+    std::erase_if(list, [](const engine::Ref<SceneObject>& r) {
+        SceneObject* o = r.get();
+        return !o || o->destroyRequested();
+    });
+    list.reserve(static_cast<size_t>(entry.objectCount));
+    try {
+        // Under the inactive holder the copy is never woken; it is kept inactive itself so that
+        // leaving the holder does not wake it either.
+        while (list.size() < static_cast<size_t>(entry.objectCount)) {
+            SceneObject* copy = engine::Instantiate(*prefab, &spareHolder_->transform(), false);
+            copy->SetActive(false);
+            list.emplace_back(copy);
+            OwnMaterials(*copy);
+            // Bound to their controllers now: waking only finds them bound, in the same state.
+            animatorScratch_.clear();
+            copy->GetComponentsInChildren(animatorScratch_, true);
+            for (engine::Animator* a : animatorScratch_) a->Rebind();
+            animatorScratch_.clear();
+        }
+    } catch (const std::exception& e) {
+        engine::LogError("PoolingManager on " + sceneObject().name + ": making spare copies of " + entry.poolName +
+                         " failed: " + e.what());
+    }
+}
+
+void PoolingManager::OwnMaterials(SceneObject& copy) {
+    rendererScratch_.clear();
+    copy.GetComponentsInChildren(rendererScratch_, true);
+    for (engine::Renderer* r : rendererScratch_)
+        for (size_t i = 0; i < r->sharedMaterials.size(); ++i) r->MaterialAt(static_cast<int>(i));
+    rendererScratch_.clear();
+}
+
+SceneObject* PoolingManager::TakeSpare(size_t index) {
+    if (index >= spares_.size()) return nullptr;
+    auto& list = spares_[index];
+    while (!list.empty()) {
+        // Spares are all alike: the last one is the cheapest to take.
+        SceneObject* o = list.back().get();
+        list.pop_back();
+        if (o && !o->destroyRequested()) return o;
+    }
+    return nullptr;
+}
+
+size_t PoolingManager::SpareCount(size_t index) const {
+    if (index >= spares_.size()) return 0;
+    size_t n = 0;
+    for (const auto& r : spares_[index])
+        if (SceneObject* o = r.get(); o && !o->destroyRequested()) ++n;
+    return n;
+}
+
 void PoolingManager::ResetPool(Events::EventArgs*) {
     Transform* parent = Parent();
     if (!parent)
@@ -282,6 +365,8 @@ void PoolingManager::ResetPool(Events::EventArgs*) {
     for (PoolElement* e : resetScratch_)
         if (!e->destroyRequested()) e->sceneObject().SetActive(false);
     resetScratch_.clear();
+    // Between levels: the spares used by the last one are made again.
+    for (size_t i = 0; i < spares_.size(); ++i) MakeSpares(i);
 }
 
 void PoolingManager::OnPoolElementDestroyed(PoolElement* destroyedPoolElement) {

@@ -4,6 +4,13 @@
 // its queue by being deactivated (when its table entry says so). Copies that gameplay moved under
 // other parents are recorded and brought back under the pool parent at LevelFinish and
 // LevelRestart.
+//
+// A queue that runs dry in play grows by a copy that was made ahead: each entry keeps as many
+// spare copies as its objectCount, made at start-up and topped up at each reset, never woken until
+// handed out. A spare is placed and woken exactly as a fresh copy would be, at the same moment, so
+// play is the same as if it had been made then; the heap is not touched mid-level. Pooled copies
+// are the ones whose colours change in play, so each copy's renderers get their own material
+// copies when the copy is made rather than on the first colour change.
 
 #include <map>
 #include <stdexcept>
@@ -18,6 +25,11 @@
 #include "services/PoolID.h"
 #include "services/PoolQueue.h"
 #include "services/ScriptablePooling.h"
+
+namespace engine {
+class Animator;
+class Renderer;
+}
 
 namespace Tandrix::Managers {
 
@@ -85,6 +97,8 @@ public:
 
     // Idle copies queued for an id (0 when it has no queue).
     size_t QueuedCount(PoolID poolId) const;
+    // Spare copies kept for the table entry at `index` (0 for a broken entry or a bad index).
+    size_t SpareCount(size_t index) const;
 
 private:
     engine::SceneObject* Take(PoolID poolId, engine::Vector3 position, engine::Quaternion rotation,
@@ -92,9 +106,19 @@ private:
     engine::SceneObject* Grow(PoolID poolId, engine::Vector3 position, engine::Quaternion rotation);
     PoolQueue& QueueFor(PoolID poolId, const char* operation);
     engine::Transform* Parent() const;
+    // Tops the entry's spares up to its objectCount (a broken entry gets none).
+    void MakeSpares(size_t index);
+    engine::SceneObject* TakeSpare(size_t index);
+    // Makes the copy's renderers' own material instances now.
+    void OwnMaterials(engine::SceneObject& copy);
 
     bool initialized_ = false;
+    // Spares live under this inactive holder (a child of the manager), one list per table entry.
+    engine::Ref<engine::SceneObject> spareHolder_;
+    std::vector<std::vector<engine::Ref<engine::SceneObject>>> spares_;
     std::vector<PoolElement*> resetScratch_;
+    std::vector<engine::Renderer*> rendererScratch_;
+    std::vector<engine::Animator*> animatorScratch_;
 };
 
 // "WaterFX (4)", for messages.

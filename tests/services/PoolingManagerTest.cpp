@@ -7,6 +7,8 @@
 #include "engine/anim/ParticleSystem.h"
 #include "engine/content/AssetDatabase.h"
 #include "engine/core/Log.h"
+#include "engine/render/Material.h"
+#include "engine/render/Renderer.h"
 #include "support/OwnedWorld.h"
 #include "framework/events/EventManager.h"
 #include "framework/utility/IdNames.h"
@@ -144,6 +146,72 @@ TEST_F(PoolingTest, AnEmptyQueueGrowsByACopyThatJoinsOnItsFirstReturn) {
     made->SetActive(false);
     EXPECT_EQ(pool->QueuedCount(PoolID::Currency), 1u);
     EXPECT_EQ(pool->GetGameObjectById(PoolID::Currency), made);
+}
+
+// A queue that runs dry hands out a spare made at start-up, woken only when taken and then the
+// same as a copy made on the spot (the one after the spares are used up); a reset makes the
+// used spares again.
+TEST_F(PoolingTest, ADryQueueHandsOutSparesThatWakeWhenTakenLikeFreshCopies) {
+    Add(kBrick, "Currency", 1, true);
+    Start();
+    ASSERT_EQ(Children().size(), 1u) << "spares are not idle copies under the pool parent";
+    EXPECT_EQ(pool->SpareCount(0), 1u);
+    EXPECT_EQ(pool->SpareCount(5), 0u);
+    int spareBehaviours = 0;
+    for (engine::Behaviour* b : pool->sceneObject().GetComponentsInChildren<engine::Behaviour>(true))
+        if (b != pool) {
+            ++spareBehaviours;
+            EXPECT_FALSE(b->awoken()) << b->ToString() << " of a spare woke before it was taken";
+        }
+    EXPECT_GT(spareBehaviours, 0);
+
+    SceneObject* queued = pool->GetGameObjectById(PoolID::Currency);
+    ASSERT_EQ(queued, Children().at(0));
+    Vector3 spareScale{};
+    for (const char* kind : {"spare", "fresh"}) {
+        SCOPED_TRACE(kind);
+        const bool spare = std::string(kind) == "spare";
+        EXPECT_EQ(pool->SpareCount(0), spare ? 1u : 0u);
+        SceneObject* made = pool->GetGameObjectById(PoolID::Currency, Vector3{4, 5, 6}, Quaternion::Euler(0, 90, 0));
+        ASSERT_NE(made, nullptr);
+        EXPECT_NE(made, queued);
+        EXPECT_EQ(made->name, queued->name);
+        EXPECT_EQ(made->transform().parent(), &container->transform());
+        ExpectNear(made->transform().position(), {4, 5, 6});
+        EXPECT_NEAR(Quaternion::Angle(made->transform().rotation(), Quaternion::Euler(0, 90, 0)), 0, 0.01f);
+        if (spare)
+            spareScale = made->transform().localScale();
+        else
+            ExpectNear(made->transform().localScale(), spareScale);
+        EXPECT_TRUE(made->activeInHierarchy());
+        for (engine::Behaviour* b : made->GetComponentsInChildren<engine::Behaviour>(true))
+            EXPECT_TRUE(b->awoken()) << b->ToString();
+        EXPECT_EQ(made->GetComponent<PoolElement>()->PoolId(), PoolID::Currency);
+        EXPECT_EQ(pool->QueuedCount(PoolID::Currency), 0u);
+        EXPECT_TRUE(pool->parentsChangedPoolObjects.empty());
+        EXPECT_EQ(pool->SpareCount(0), 0u);
+    }
+    Frames(2);
+    pool->ResetPool(nullptr);
+    EXPECT_EQ(pool->SpareCount(0), 1u);
+    EXPECT_EQ(pool->QueuedCount(PoolID::Currency), 3u);
+}
+
+// Pooled copies (queued and spare) own their material copies from the start: the first colour
+// change finds them instead of copying.
+TEST_F(PoolingTest, PooledCopiesOwnTheirMaterialsFromTheStart) {
+    Add(kBrick, "Currency", 1, true);
+    Start();
+    for (const char* kind : {"queued", "spare"}) {
+        SCOPED_TRACE(kind);
+        SceneObject* copy = pool->GetGameObjectById(PoolID::Currency);
+        auto* r = copy->GetComponentInChildren<engine::Renderer>(true);
+        ASSERT_NE(r, nullptr);
+        engine::Material* own = r->sharedMaterial();
+        ASSERT_NE(own, nullptr);
+        EXPECT_NE(own->name.find("(Instance)"), std::string::npos) << own->name;
+        EXPECT_EQ(r->material(), own);
+    }
 }
 
 TEST_F(PoolingTest, GrowingFindsItsEntryByNameAndAnUnservedIdIsAClearError) {
