@@ -21,6 +21,13 @@ void BrickPlacer::Reflect(engine::FieldVisitor& v) {
 void BrickPlacer::Start() {
     currentType = UnitType::None;
     currentEnemy = EnemyType::None;
+    // Each slot's holder takes one laid brick at a time: its child list is sized now, not on the
+    // first brick in play.
+    for (auto& slot : brickHolder)
+        if (engine::Transform* pos = slot.brickPos.get(); pos && pos->childCount() > 0) {
+            engine::Transform* holder = pos->GetChild(0);
+            holder->ReserveChildren(static_cast<size_t>(holder->childCount()) + 1);
+        }
 }
 
 bool BrickPlacer::Holds(const BrickHoldPos& slot, UnitType type, EnemyType enemyType) const {

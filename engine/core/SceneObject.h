@@ -100,6 +100,8 @@ public:
     // Throws std::out_of_range for an index outside the children.
     Transform* GetChild(int i) const;
     const std::vector<Transform*>& children() const { return children_; }
+    // Room for `count` children in all, for holders whose children come and go in play.
+    void ReserveChildren(size_t count) { children_.reserve(count); }
     // A child by name, or a path "a/b/c" below this transform; nullptr when absent.
     Transform* Find(const std::string& path) const;
     int GetSiblingIndex() const;
