@@ -301,11 +301,12 @@ void PoolingManager::MakeSpares(size_t index) {
         SceneObject* o = r.get();
         return !o || o->destroyRequested();
     });
-    list.reserve(static_cast<size_t>(entry.objectCount));
+    const size_t want = static_cast<size_t>(entry.objectCount) * kSparesPerCopy;
+    list.reserve(want);
     try {
         // Under the inactive holder the copy is never woken; it is kept inactive itself so that
         // leaving the holder does not wake it either.
-        while (list.size() < static_cast<size_t>(entry.objectCount)) {
+        while (list.size() < want) {
             SceneObject* copy = engine::Instantiate(*prefab, &spareHolder_->transform(), false);
             copy->SetActive(false);
             list.emplace_back(copy);

@@ -5,8 +5,8 @@
 // other parents are recorded and brought back under the pool parent at LevelFinish and
 // LevelRestart.
 //
-// A queue that runs dry in play grows by a copy that was made ahead: each entry keeps as many
-// spare copies as its objectCount, made at start-up and topped up at each reset, never woken until
+// A queue that runs dry in play grows by a copy that was made ahead: each entry keeps twice
+// its objectCount in spare copies, made at start-up and topped up at each reset, never woken until
 // handed out. A spare is placed and woken exactly as a fresh copy would be, at the same moment, so
 // play is the same as if it had been made then; the heap is not touched mid-level. Pooled copies
 // are the ones whose colours change in play, so each copy's renderers get their own material
@@ -97,6 +97,9 @@ public:
 
     // Idle copies queued for an id (0 when it has no queue).
     size_t QueuedCount(PoolID poolId) const;
+    // Spares kept per authored copy: the largest levels use up to about twice the authored
+    // queue of bricks.
+    static constexpr size_t kSparesPerCopy = 2;
     // Spare copies kept for the table entry at `index` (0 for a broken entry or a bad index).
     size_t SpareCount(size_t index) const;
 

@@ -152,10 +152,11 @@ TEST_F(PoolingTest, AnEmptyQueueGrowsByACopyThatJoinsOnItsFirstReturn) {
 // same as a copy made on the spot (the one after the spares are used up); a reset makes the
 // used spares again.
 TEST_F(PoolingTest, ADryQueueHandsOutSparesThatWakeWhenTakenLikeFreshCopies) {
+    constexpr size_t kSpares = PoolingManager::kSparesPerCopy;
     Add(kBrick, "Currency", 1, true);
     Start();
     ASSERT_EQ(Children().size(), 1u) << "spares are not idle copies under the pool parent";
-    EXPECT_EQ(pool->SpareCount(0), 1u);
+    EXPECT_EQ(pool->SpareCount(0), kSpares);
     EXPECT_EQ(pool->SpareCount(5), 0u);
     int spareBehaviours = 0;
     for (engine::Behaviour* b : pool->sceneObject().GetComponentsInChildren<engine::Behaviour>(true))
@@ -168,10 +169,11 @@ TEST_F(PoolingTest, ADryQueueHandsOutSparesThatWakeWhenTakenLikeFreshCopies) {
     SceneObject* queued = pool->GetGameObjectById(PoolID::Currency);
     ASSERT_EQ(queued, Children().at(0));
     Vector3 spareScale{};
-    for (const char* kind : {"spare", "fresh"}) {
-        SCOPED_TRACE(kind);
-        const bool spare = std::string(kind) == "spare";
-        EXPECT_EQ(pool->SpareCount(0), spare ? 1u : 0u);
+    // Every spare, then one made on the spot.
+    for (size_t taken = 0; taken <= kSpares; ++taken) {
+        const bool spare = taken < kSpares;
+        SCOPED_TRACE(spare ? "spare " + std::to_string(taken) : std::string("fresh"));
+        EXPECT_EQ(pool->SpareCount(0), kSpares - taken);
         SceneObject* made = pool->GetGameObjectById(PoolID::Currency, Vector3{4, 5, 6}, Quaternion::Euler(0, 90, 0));
         ASSERT_NE(made, nullptr);
         EXPECT_NE(made, queued);
@@ -179,7 +181,7 @@ TEST_F(PoolingTest, ADryQueueHandsOutSparesThatWakeWhenTakenLikeFreshCopies) {
         EXPECT_EQ(made->transform().parent(), &container->transform());
         ExpectNear(made->transform().position(), {4, 5, 6});
         EXPECT_NEAR(Quaternion::Angle(made->transform().rotation(), Quaternion::Euler(0, 90, 0)), 0, 0.01f);
-        if (spare)
+        if (taken == 0)
             spareScale = made->transform().localScale();
         else
             ExpectNear(made->transform().localScale(), spareScale);
@@ -189,12 +191,12 @@ TEST_F(PoolingTest, ADryQueueHandsOutSparesThatWakeWhenTakenLikeFreshCopies) {
         EXPECT_EQ(made->GetComponent<PoolElement>()->PoolId(), PoolID::Currency);
         EXPECT_EQ(pool->QueuedCount(PoolID::Currency), 0u);
         EXPECT_TRUE(pool->parentsChangedPoolObjects.empty());
-        EXPECT_EQ(pool->SpareCount(0), 0u);
+        EXPECT_EQ(pool->SpareCount(0), spare ? kSpares - taken - 1 : 0u);
     }
     Frames(2);
     pool->ResetPool(nullptr);
-    EXPECT_EQ(pool->SpareCount(0), 1u);
-    EXPECT_EQ(pool->QueuedCount(PoolID::Currency), 3u);
+    EXPECT_EQ(pool->SpareCount(0), kSpares);
+    EXPECT_EQ(pool->QueuedCount(PoolID::Currency), kSpares + 2);
 }
 
 // Pooled copies (queued and spare) own their material copies from the start: the first colour
