@@ -110,6 +110,15 @@ void AudioManager::BuildTable() {
         } else {
             source->outputAudioMixerGroup = soundMixerGroup;
         }
+        // Read now rather than on the first play in the middle of a level. A clip that cannot be
+        // read is named here; its plays fail as before.
+        if (engine::AudioClip* clip = data.clip.get()) {
+            try {
+                clip->LoadAudioData();
+            } catch (const std::exception& e) {
+                engine::LogError("AudioManager: the clip of \"" + data.audioName + "\" cannot be read: " + e.what());
+            }
+        }
     }
     if (table && !missing.empty())
         engine::Log("AudioManager: the audio table " + table->ToString() + " has " + std::to_string(entries) +

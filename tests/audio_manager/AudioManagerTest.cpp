@@ -217,3 +217,25 @@ TEST_F(AudioManagerTest, BrokenSetUpIsReportedAndNothingCrashes) {
     Seconds(0.6f);
     EXPECT_FLOAT_EQ(g->volume, 0.0f);
 }
+
+// Clips are read at start-up, not on their first play mid-level; one that cannot be read is named
+// then, the rest starts up, and its plays fail as they did.
+TEST_F(AudioManagerTest, ClipsAreReadAtStartUpAndAnUnreadableOneIsNamed) {
+    engine::AudioClip readable;
+    readable.name = "put";
+    readable.builtin = "Put";
+    engine::AudioClip missing;
+    missing.name = "throw";
+    missing.file = "sounds/not-there.wav";
+    table->audioData[1].clip = &readable;
+    table->audioData[2].clip = &missing;
+    table->audioData[2].isMusic = false;
+    ASSERT_FALSE(readable.loaded());
+    manager->Initialize();
+    EXPECT_TRUE(readable.loaded());
+    EXPECT_FALSE(missing.loaded());
+    EXPECT_TRUE(log.Contains("AudioManager: the clip of \"Throw\" cannot be read"));
+    EXPECT_EQ(Count(EventTypes::LevelStart), 1) << "the rest of the start-up ran";
+    EXPECT_NO_THROW(manager->PlayAudio(kPut));
+    EXPECT_ANY_THROW(manager->PlayAudio(kThrow));
+}
