@@ -93,5 +93,7 @@ rm -rf "${profile:?}"/*
 "$build/coin-dash" --profile "$profile" --autopilot --start-level 3 --frames 420 --screenshot "$out/coin-dash.png" >/dev/null
 echo "wrote docs/screenshots/coin-dash.png"
 # The renderer's large test arena (about 400 bricks, 8 characters, the HUD).
-BRICK_BENCH_SHOT="$out/arena-benchmark.png" "$build/bench/bench_render_bench" --benchmark_min_time=0.1 >/dev/null
+# The bench writes one picture per run under a prefix; the README shows the test arena's.
+BRICK_BENCH_SHOT="$profile/bench" "$build/bench/bench_render_bench" --benchmark_min_time=0.1 >/dev/null
+cp "$profile/bench-arena.png" "$out/arena-benchmark.png"
 echo "wrote docs/screenshots/arena-benchmark.png"
