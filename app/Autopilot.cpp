@@ -680,7 +680,7 @@ void Autopilot::Drive() {
             legSince_ = now;
             return;
         }
-    } else if (d <= leg.arrive) {
+    } else if (d <= leg.arrive && !BrickStillLies()) {
         ++legIndex_;
         legBest_ = 1e9f;
         legSince_ = now;
@@ -717,7 +717,21 @@ void Autopilot::Drive() {
             return;
         }
     }
+    if (d <= leg.arrive) {
+        // On the brick and it still lies there: with long frames the character can land on it
+        // between two physics steps and stop before one sees it running. Keep running over it.
+        const Vector3 ahead = d > 0.05f ? to : Flat(player_->transform().forward());
+        Steer(ahead, true);
+        return;
+    }
     Steer(to, true);
+}
+
+bool Autopilot::BrickStillLies() const {
+    if (goal_ != Goal::Collect || targetSpot_ < 0 || legIndex_ != legCount_ - 1) return false;
+    const CollectableHolder* h = spots_[static_cast<size_t>(targetSpot_)].holder.get();
+    const BackpackController* pack = backpack_.get();
+    return h && h->activeCollectable && h->canpick && pack && pack->NumberOfBrick() < pack->stackLimit;
 }
 
 void Autopilot::Steer(Vector3 desired, bool probe) {

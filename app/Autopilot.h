@@ -142,6 +142,8 @@ private:
     void PlanCollect();
     void Drive();
     void Steer(engine::Vector3 desired, bool probe);
+    // Collecting: the brick of the spot being walked to is still there to pick up.
+    bool BrickStillLies() const;
     void GiveUpLeg();
     void Write(engine::Vector2 axes);
 

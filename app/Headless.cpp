@@ -1,5 +1,6 @@
 #include "app/Headless.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "app/Game.h"
@@ -16,6 +17,11 @@ Tandrix::Runner::HeadlessOptions RunnerOptions(const Options& o) {
     r.frames = o.frames;
     r.trace = o.trace;
     r.debugOverlay = o.debugOverlay;
+    if (o.frameMsMin > 0) {
+        r.frameMin = o.frameMsMin / 1000.0f;
+        r.frameMax = std::max(o.frameMsMax, o.frameMsMin) / 1000.0f;
+        r.frameSeed = o.seed;
+    }
     return r;
 }
 
@@ -69,7 +75,7 @@ HeadlessSession::HeadlessSession(engine::World& world, const Options& options)
     runner_.stepStart = [this] { writesBefore_ = autopilot_.writes(); };
     runner_.beforeWorldStep = [this] {
         if (!recorder_) return;
-        recorder_->NoteFrameTime(Tandrix::Runner::HeadlessRunner::kFrame);
+        recorder_->NoteFrameTime(runner_.lastFrame());
         if (autopilot_.writes() != writesBefore_) recorder_->NoteStick(autopilot_.lastInput());
     };
     runner_.afterWorldStep = [this] {

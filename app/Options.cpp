@@ -24,7 +24,7 @@ bool ParseNumber(const std::string& s, T& out) {
 const char* const kValueFlags[] = {"--frames", "--levels",  "--start-level", "--skill",
                                    "--seed",   "--profile", "--trace",       "--screenshot",
                                    "--content", "--size",    "--render-scale", "--record",
-                                   "--replay", "--stage-knockdown"};
+                                   "--replay", "--stage-knockdown", "--frame-ms"};
 const char* const kPlainFlags[] = {"--help",           "-h",           "--version",    "--headless",
                                    "--autopilot",      "--debug",      "--no-shadows", "--paths",
                                    "--no-dev-content", "--fullscreen", "--windowed",   "--frame-stats"};
@@ -59,7 +59,7 @@ std::string UsageLine() {
            "[--start-level L] [--skill novice|fair|strong] [--profile DIR] [--content DIR] [--paths] "
            "[--trace FILE] [--screenshot FILE] [--autopilot] [--debug] [--no-shadows] [--fullscreen | --windowed] "
            "[--size WxH] [--render-scale auto|S] [--frame-stats] [--record FILE | --replay FILE] "
-           "[--stage-knockdown N]";
+           "[--stage-knockdown N] [--frame-ms MS[-MAX]]";
 }
 
 std::string HelpText() {
@@ -95,7 +95,10 @@ std::string HelpText() {
            "  --stage-knockdown N\n"
            "                     for pictures: from frame N, a rival carrying at least as many bricks\n"
            "                     as the player's character is set beside it and runs into it (needs\n"
-           "                     the autopilot in a window; not with --record or --replay)\n";
+           "                     the autopilot in a window; not with --record or --replay)\n"
+           "  --frame-ms MS[-MAX]\n"
+           "                     headless, for developers: frames of MS milliseconds, or of a time drawn\n"
+           "                     between MS and MAX each frame (as a slow browser plays), from 1 to 250\n";
 }
 
 ParseResult ParseArgs(const std::vector<std::string>& args) {
@@ -175,6 +178,17 @@ ParseResult ParseArgs(const std::vector<std::string>& args) {
             if (!(err = need(i, a, value)).empty()) return {std::nullopt, err};
             if (!ParseNumber(value, o.stageKnockdown) || o.stageKnockdown < 0)
                 return {std::nullopt, "--stage-knockdown takes a frame number >= 0, not '" + value + "'"};
+        } else if (a == "--frame-ms") {
+            if (!(err = need(i, a, value)).empty()) return {std::nullopt, err};
+            const size_t dash = value.find('-', 1);
+            float lo = 0, hi = 0;
+            const bool ok = ParseNumber(value.substr(0, dash), lo) &&
+                            (dash == std::string::npos ? (hi = lo, true) : ParseNumber(value.substr(dash + 1), hi));
+            if (!ok || !(lo >= 1 && lo <= 250) || !(hi >= lo && hi <= 250))
+                return {std::nullopt, "--frame-ms takes MS or MS-MAX milliseconds from 1 to 250 (MAX not below MS), "
+                                      "not '" + value + "'"};
+            o.frameMsMin = lo;
+            o.frameMsMax = hi;
         } else if (a == "--start-level") {
             if (!(err = need(i, a, value)).empty()) return {std::nullopt, err};
             if (!ParseNumber(value, o.startLevel) || o.startLevel < 1)

@@ -35,6 +35,10 @@ struct Options {
     // Developer pictures: from this frame a rival is sent into the player's character (-1: never).
     int stageKnockdown = -1;
 
+    // Headless developer option --frame-ms: each frame lasts from frameMsMin to frameMsMax
+    // milliseconds (0: the fixed 1/60 s frame).
+    float frameMsMin = 0, frameMsMax = 0;
+
     float renderScale = -1;  // below 0: the stored setting; 0: automatic; else the fixed scale
     bool frameStats = false;
 

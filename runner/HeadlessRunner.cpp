@@ -1,5 +1,6 @@
 #include "runner/HeadlessRunner.h"
 
+#include <algorithm>
 #include <cinttypes>
 
 #include "engine/content/SceneManager.h"
@@ -69,6 +70,10 @@ void WriteTraceArgs(std::FILE* f, const EventArgs* a) {
 HeadlessRunner::HeadlessRunner(engine::World& world, HeadlessOptions options, ScriptedPlayer* player,
                                LevelReport* report)
     : world_(world), options_(std::move(options)), player_(player), report_(report) {
+    if (!(options_.frameMin > 0)) options_.frameMin = kFrame;
+    options_.frameMax = std::max(options_.frameMax, options_.frameMin);
+    frameState_ = options_.frameSeed;
+    lastFrame_ = options_.frameMin;
     if (options_.debugOverlay) Utility::DeveloperKeys::Get().debugOption = true;
     if (!options_.trace.empty()) {
         trace_ = std::fopen(options_.trace.c_str(), "w");
@@ -176,8 +181,18 @@ void HeadlessRunner::BeforeFrame() {
 void HeadlessRunner::Step() {
     if (stepStart) stepStart();
     BeforeFrame();
+    lastFrame_ = options_.frameMin;
+    if (options_.frameMax > options_.frameMin) {
+        // splitmix64: a generator of the runner's own, so uneven frames leave the game's draws alone.
+        uint64_t z = (frameState_ += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        z ^= z >> 31;
+        const float u = static_cast<float>(z >> 40) / static_cast<float>(1ull << 24);
+        lastFrame_ = options_.frameMin + (options_.frameMax - options_.frameMin) * u;
+    }
     if (beforeWorldStep) beforeWorldStep();
-    world_.Step(kFrame);
+    world_.Step(lastFrame_);
     if (afterWorldStep) afterWorldStep();
     ++frames_;
 }
@@ -186,7 +201,8 @@ HeadlessEnd HeadlessRunner::Run() {
     const int levels = options_.levels;
     const int64_t budget = options_.frames >= 0
                                ? options_.frames
-                               : static_cast<int64_t>(levels + 1) * static_cast<int64_t>((kLevelTimeout + 60) / kFrame);
+                               : static_cast<int64_t>(levels + 1) *
+                                     static_cast<int64_t>((kLevelTimeout + 60) / options_.frameMin);
     auto& scenes = engine::SceneManager::Get();
     const int failedBefore = scenes.failedLoadCount();
     bool loadFailed = false;

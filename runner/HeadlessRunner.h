@@ -55,6 +55,12 @@ struct HeadlessOptions {
     int64_t frames = -1;  // -1: until the levels are played (with a budget per level)
     std::string trace;    // event trace file, "" for none
     bool debugOverlay = false;
+    // Developer option: each frame lasts between these (seconds), drawn from a generator of the
+    // runner's own so the game's random numbers are not touched. Both at kFrame (the default):
+    // the usual fixed frame. Slow and uneven frames are how the browser build plays.
+    float frameMin = 1.0f / 60.0f;
+    float frameMax = 1.0f / 60.0f;
+    uint64_t frameSeed = 1;
 };
 
 enum class HeadlessEnd {
@@ -83,6 +89,8 @@ public:
     HeadlessEnd Run();
     // One frame: the scripted input, then the world's frame.
     void Step();
+    // The length of the frame Step ran last (kFrame unless frameMin/frameMax say otherwise).
+    float lastFrame() const { return lastFrame_; }
     // The scripted part of a frame, for loops that step the world themselves (window).
     void BeforeFrame();
     // Asked once per BeforeFrame: true while the player must be left alone (a game's staged
@@ -124,6 +132,8 @@ private:
     std::vector<LevelResult> results_;
     std::string loadError_;
     int frames_ = 0;
+    float lastFrame_ = kFrame;
+    uint64_t frameState_ = 0;
     bool inLevel_ = false;
     bool started_ = false;
     bool awaitingButton_ = false;
