@@ -66,6 +66,14 @@ TEST(OptionsTest, RejectsBadInputWithAMessageNamingIt) {
         {{"--stage-knockdown", "-1"}, "--stage-knockdown takes a frame number >= 0, not '-1'"},
         {{"--stage-knockdown", "300", "--record", "r.replay"}, "cannot be recorded or replayed"},
         {{"--replay=r.replay", "--stage-knockdown=300"}, "cannot be recorded or replayed"},
+        {{"--frame-ms"}, "--frame-ms needs a value"},
+        {{"--frame-ms", "0"}, "--frame-ms takes MS or MS-MAX milliseconds from 1 to 250"},
+        {{"--frame-ms", "300"}, "'300'"},
+        {{"--frame-ms", "-5"}, "'-5'"},
+        {{"--frame-ms", "50-20"}, "MAX not below MS"},
+        {{"--frame-ms", "16-"}, "'16-'"},
+        {{"--frame-ms", "16-300"}, "'16-300'"},
+        {{"--frame-ms", "fast"}, "'fast'"},
     };
     for (const auto& c : cases) {
         auto r = ParseArgs(c.args);
@@ -87,6 +95,25 @@ TEST(OptionsTest, StartLevelAndSkill) {
     auto staged = ParseArgs({"--stage-knockdown=300"});
     ASSERT_TRUE(staged.options) << staged.error;
     EXPECT_EQ(staged.options->stageKnockdown, 300);
+}
+
+// Frames of a fixed or an uneven length, for developers; none given keeps the fixed 1/60 s.
+TEST(OptionsTest, FrameLengths) {
+    struct Case {
+        std::string value;
+        float min, max;
+    };
+    const Case cases[] = {{"100", 100, 100}, {"16-200", 16, 200}, {"16.5-16.5", 16.5f, 16.5f}, {"1-250", 1, 250}};
+    for (const Case& c : cases) {
+        auto r = ParseArgs({"--headless", "--frame-ms=" + c.value});
+        ASSERT_TRUE(r.options) << c.value << ": " << r.error;
+        EXPECT_FLOAT_EQ(r.options->frameMsMin, c.min) << c.value;
+        EXPECT_FLOAT_EQ(r.options->frameMsMax, c.max) << c.value;
+    }
+    auto d = ParseArgs({});
+    ASSERT_TRUE(d.options);
+    EXPECT_EQ(d.options->frameMsMin, 0);
+    EXPECT_EQ(d.options->frameMsMax, 0);
 }
 
 TEST(OptionsTest, EqualsFormMeansTheSameAsASeparateValue) {

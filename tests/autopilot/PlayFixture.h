@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "app/Headless.h"
 #include "app/Registration.h"
@@ -40,7 +41,8 @@ struct TempFolder {
 class Play {
 public:
     // level: the stored "Level" before boot (0 plays the first shipped level on a fresh list).
-    Play(int level, uint64_t seed, const std::string& trace = "") {
+    // frameMs: each frame lasts from .first to .second milliseconds ({0, 0}: the fixed frame).
+    Play(int level, uint64_t seed, const std::string& trace = "", std::pair<float, float> frameMs = {0, 0}) {
         engine::Profile::SetFolder((folder.path / "profile").string());
         app::RegisterAllTypes();
         {
@@ -57,6 +59,8 @@ public:
         options.levels = 1;
         options.seed = seed;
         options.trace = trace;
+        options.frameMsMin = frameMs.first;
+        options.frameMsMax = frameMs.second;
         session = std::make_unique<app::HeadlessSession>(*world, options);
     }
     ~Play() {

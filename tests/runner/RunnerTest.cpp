@@ -2,6 +2,7 @@
 // root manager whose bus is up, and a scripted player and level report that note what they see.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -186,6 +187,43 @@ TEST_F(RunnerTest, SwitchingThePlayerOffLetsGoOnceAndStopsItsUpdates) {
     Bus().InvokeEvent(EventTypes::LevelSuccess);
     empty.Step();
     EXPECT_NE(testing::internal::GetCapturedStdout().find("level 1: win after 0.0 s\n"), std::string::npos);
+}
+
+// Uneven frames (a developer option): each one lasts within the range asked for, the world's
+// clock advances by exactly what was run, the lengths vary, and the same seed gives the same
+// lengths. By default every frame is the fixed one.
+TEST_F(RunnerTest, FrameLengthsStayInTheRangeAskedFor) {
+    {
+        auto runner = Runner();
+        for (int i = 0; i < 5; ++i) {
+            runner->Step();
+            EXPECT_EQ(runner->lastFrame(), HeadlessRunner::kFrame);
+        }
+    }
+    auto lengths = [&](uint64_t seed) {
+        HeadlessOptions o;
+        o.frameMin = 0.016f;
+        o.frameMax = 0.2f;
+        o.frameSeed = seed;
+        auto runner = Runner(o);
+        std::vector<float> out;
+        for (int i = 0; i < 200; ++i) {
+            const double before = world.time().time;
+            runner->Step();
+            const float f = runner->lastFrame();
+            EXPECT_GE(f, o.frameMin);
+            EXPECT_LE(f, o.frameMax);
+            EXPECT_NEAR(world.time().time - before, f, 1e-6);
+            out.push_back(f);
+        }
+        return out;
+    };
+    const std::vector<float> a = lengths(7);
+    const auto [lo, hi] = std::minmax_element(a.begin(), a.end());
+    EXPECT_LT(*lo, 0.05f) << "never a short frame";
+    EXPECT_GT(*hi, 0.15f) << "never a long frame";
+    EXPECT_EQ(a, lengths(7));
+    EXPECT_NE(a, lengths(8));
 }
 
 TEST_F(RunnerTest, RunEndsWithWhatStoppedIt) {
