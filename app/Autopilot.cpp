@@ -368,7 +368,19 @@ Autopilot::Ground Autopilot::Probe(Vector3 p) const {
 }
 
 bool Autopilot::Safe(Vector3 from, Vector3 dir) const {
-    return Probe(from + dir * 0.45f) == Ground::Floor && Probe(from + dir * 0.9f) == Ground::Floor;
+    if (Probe(from + dir * 0.45f) != Ground::Floor || Probe(from + dir * 0.9f) != Ground::Floor) return false;
+    // A long frame runs past the near probes: look where this one lands too.
+    const float run = 2.0f * HalfFrameRun();
+    return run <= 0.9f || Probe(from + dir * run) == Ground::Floor;
+}
+
+float Autopilot::HalfFrameRun() const {
+    const PlayerMovement* p = player_.get();
+    const PlayerScriptable* data = p ? p->movementData.get() : nullptr;
+    if (!data) return 0;
+    // The frame to come is not known yet; the last one is the best guess.
+    const float dt = engine::TimeOf(world_).deltaTime;
+    return 0.5f * (data->speed + p->bonusSpeed) * p->speedFactor * dt;
 }
 
 bool Autopilot::Threatened(Vector3 p) const {
@@ -671,16 +683,19 @@ void Autopilot::Drive() {
     Leg& leg = legs_[static_cast<size_t>(legIndex_)];
     const Vector3 to = Flat(leg.point - pos);
     const float d = to.magnitude();
+    // On long frames one frame's run is longer than the arrival circle: the character would jump
+    // back and forth over the point for ever. Half a frame's run always lands on one side.
+    const float arrive = std::max(leg.arrive, HalfFrameRun());
 
     if (leg.kind == LegKind::Hold) {
         // Stand on the point; walk back only when pushed well off it.
-        if (d <= leg.arrive || (d <= 0.8f && input_.magnitude() == 0)) {
+        if (d <= arrive || (d <= std::max(0.8f, arrive) && input_.magnitude() == 0)) {
             Write({});
             legBest_ = d;
             legSince_ = now;
             return;
         }
-    } else if (d <= leg.arrive && !BrickStillLies()) {
+    } else if (d <= arrive && !BrickStillLies()) {
         ++legIndex_;
         legBest_ = 1e9f;
         legSince_ = now;
@@ -717,7 +732,7 @@ void Autopilot::Drive() {
             return;
         }
     }
-    if (d <= leg.arrive) {
+    if (d <= arrive) {
         // On the brick and it still lies there: with long frames the character can land on it
         // between two physics steps and stop before one sees it running. Keep running over it.
         const Vector3 ahead = d > 0.05f ? to : Flat(player_->transform().forward());

@@ -155,6 +155,8 @@ private:
     int PathFirstBridge(int from, int to, int* hops) const;
     Ground Probe(engine::Vector3 p) const;
     bool Safe(engine::Vector3 from, engine::Vector3 dir) const;
+    // Half the distance the character runs in one frame (at the last frame's length).
+    float HalfFrameRun() const;
     bool Threatened(engine::Vector3 p) const;
     int Bricks() const;
     float Now() const;
