@@ -1,7 +1,8 @@
 // The first level played on slow, uneven frames, as the browser build runs on a busy machine:
 // long frames move the character far in one go, so it can land right on a brick between two
-// physics steps. The autopilot must still win in about the time fixed frames take, and never
-// stand on one spot for long while it is out collecting. Whole levels: "Long" prefix.
+// physics steps, or jump back and forth over the point it walks to. The autopilot must still win
+// in about the time fixed frames take, give up no leg, and never stand on one spot for long while
+// it is out collecting. Whole levels: "Long" prefix.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -57,13 +58,17 @@ TEST_P(LongSlowFrames, FirstLevelIsWonWithoutStandingStillWhileCollecting) {
     EXPECT_EQ(r.outcome, "win");
     EXPECT_LT(r.gameSeconds, kWinWithin);
     EXPECT_GT(r.bricksLaid[0], 0) << "the autopilot laid no brick";
+    // Nothing stands in the way on this level: a leg given up means it ran past its point.
+    EXPECT_EQ(pilot.replans(), 0) << "gave up a leg";
     EXPECT_LT(longestStand, kLongestStand) << "stood still while collecting, at " << stoodAt.x << ", " << stoodAt.z;
     EXPECT_TRUE(log.errors().empty()) << log.errors().front();
 }
 
 INSTANTIATE_TEST_SUITE_P(Long, LongSlowFrames,
                          ::testing::Values(SlowCase{1, 16, 200}, SlowCase{2, 16, 200}, SlowCase{3, 16, 200},
-                                           SlowCase{6, 16, 200}, SlowCase{4, 50, 130}, SlowCase{5, 50, 130}),
+                                           SlowCase{6, 16, 200}, SlowCase{4, 50, 130}, SlowCase{5, 50, 130}, SlowCase{1, 250, 250},
+                                           SlowCase{2, 250, 250}, SlowCase{3, 250, 250}, SlowCase{4, 250, 250},
+                                           SlowCase{5, 250, 250}, SlowCase{8, 250, 250}),
                          [](const ::testing::TestParamInfo<SlowCase>& c) {
                              return "Seed" + std::to_string(c.param.seed) + "Frames" +
                                     std::to_string(static_cast<int>(c.param.minMs)) + "To" +
