@@ -109,7 +109,9 @@ void CollectableHolder::RemoveCollectable() {
 void CollectableHolder::Restart(EventArgs*) { restart = true; }
 
 void CollectableHolder::OnDisable() {
-    CancelInvoke("SpawnCollectable");
+    // Kept built: the name is past the short-string size, and spots are switched off in play.
+    static const std::string kSpawnInvoke = "SpawnCollectable";
+    CancelInvoke(kSpawnInvoke);
     // At a level end the bricks are left to the level teardown.
     if (!restart)
         if (engine::SceneObject* brick = activeCollectable.get()) brick->SetActive(false);
