@@ -13,6 +13,7 @@
 // object is deactivated or destroyed.
 
 #include "engine/core/detail/Coroutine.h"
+#include <cstddef>
 #include <exception>
 #include <functional>
 #include <vector>
@@ -58,9 +59,21 @@ struct WaitState {
     std::shared_ptr<AsyncOperation> async;
 };
 
+namespace detail {
+// Routine frames come back to a free list per size, because behaviours restart their routines all
+// through play (a character's checks, a throw per castle visit) and each start was a heap block.
+void* AllocateRoutineFrame(std::size_t bytes);
+void FreeRoutineFrame(void* frame, std::size_t bytes) noexcept;
+}  // namespace detail
+
 class Routine {
 public:
     struct promise_type {
+        static void* operator new(std::size_t bytes) { return detail::AllocateRoutineFrame(bytes); }
+        static void operator delete(void* frame, std::size_t bytes) noexcept {
+            detail::FreeRoutineFrame(frame, bytes);
+        }
+
         WaitState wait;
         std::coroutine_handle<promise_type> child;   // nested routine being awaited
         std::coroutine_handle<promise_type> parent;  // set on a nested routine

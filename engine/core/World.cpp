@@ -1,6 +1,7 @@
 #include "engine/core/World.h"
 
 #include <algorithm>
+#include <mutex>
 #include <stdexcept>
 
 #include "engine/core/Log.h"
@@ -65,6 +66,46 @@ namespace detail {
 double GameClock() { return World::Get().time().time; }
 double RealClock() { return World::Get().time().unscaledTime; }
 long long FrameCount() { return World::Get().time().frameCount; }
+
+namespace {
+// Frames are kept by size in 64-byte steps up to 2 KiB; larger ones go straight to the heap.
+// The lists are plain pointers (no destructor), so frames freed during static teardown are safe
+// and kept blocks stay reachable for leak checkers. Guarded: worlds may run on other threads.
+constexpr std::size_t kFrameGrain = 64, kFrameClasses = 32;
+struct FreeFrame {
+    FreeFrame* next;
+};
+FreeFrame* g_freeFrames[kFrameClasses] = {};
+std::mutex g_frameMutex;
+
+std::size_t FrameClass(std::size_t bytes) { return (bytes + kFrameGrain - 1) / kFrameGrain - 1; }
+}  // namespace
+
+void* AllocateRoutineFrame(std::size_t bytes) {
+    const std::size_t c = FrameClass(bytes);
+    if (c >= kFrameClasses) return ::operator new(bytes);
+    {
+        std::lock_guard<std::mutex> lock(g_frameMutex);
+        if (FreeFrame* f = g_freeFrames[c]) {
+            g_freeFrames[c] = f->next;
+            return f;
+        }
+    }
+    return ::operator new((c + 1) * kFrameGrain);
+}
+
+void FreeRoutineFrame(void* frame, std::size_t bytes) noexcept {
+    if (!frame) return;
+    const std::size_t c = FrameClass(bytes);
+    if (c >= kFrameClasses) {
+        ::operator delete(frame);
+        return;
+    }
+    std::lock_guard<std::mutex> lock(g_frameMutex);
+    auto* f = static_cast<FreeFrame*>(frame);
+    f->next = g_freeFrames[c];
+    g_freeFrames[c] = f;
+}
 }  // namespace detail
 
 RandomGenerator& Random::Generator() {

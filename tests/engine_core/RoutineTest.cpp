@@ -1,3 +1,5 @@
+#include <array>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -59,6 +61,23 @@ public:
     Routine Top() {
         Mark m{&steps, "top"};
         co_await Middle();
+    }
+    // Keeps the address of a local that lives in its frame, and a large frame's contents.
+    std::vector<const void*> frames;
+    Routine Records() {
+        int local = 0;
+        frames.push_back(&local);
+        co_await NextFrame{};
+        steps.push_back("recorded");
+    }
+    Routine Large() {
+        std::array<unsigned char, 4096> bytes;
+        for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<unsigned char>(i * 7);
+        frames.push_back(bytes.data());
+        co_await NextFrame{};
+        bool same = true;
+        for (size_t i = 0; i < bytes.size(); ++i) same = same && bytes[i] == static_cast<unsigned char>(i * 7);
+        steps.push_back(same ? "large kept" : "large changed");
     }
     Routine Throws() {
         co_await NextFrame{};
@@ -264,3 +283,46 @@ TEST_F(RoutineTest, ReusedDelayedCallsKeepTheirOwnNameAndReleaseWhatTheyHold) {
 }
 
 }  // namespace
+
+TEST_F(RoutineTest, ARestartedRoutineReusesItsFrameAndFramesOfOtherSizesStayApart) {
+    // One at a time, as a character restarting its checks does: the second start takes the first
+    // one's frame back.
+    Coroutine a = r->StartCoroutine(r->Records());
+    Frames(2);
+    Coroutine b = r->StartCoroutine(r->Records());
+    Frames(2);
+    ASSERT_EQ(r->frames.size(), 2u);
+    EXPECT_EQ(r->frames[0], r->frames[1]);
+
+    // Two alive together get separate frames; a large frame (past the kept sizes) runs with its
+    // contents intact next to a small one.
+    r->frames.clear();
+    r->steps.clear();
+    r->StartCoroutine(r->Records());
+    r->StartCoroutine(r->Large());
+    r->StartCoroutine(r->Records());
+    Frames(2);
+    ASSERT_EQ(r->frames.size(), 3u);
+    EXPECT_NE(r->frames[0], r->frames[2]);
+    EXPECT_EQ(r->steps, (std::vector<std::string>{"recorded", "large kept", "recorded"}));
+    EXPECT_EQ(world.liveRoutineCount(), 0);
+    (void)a;
+    (void)b;
+}
+
+TEST(RoutineFrames, BlocksComeBackByTheirSizeClass) {
+    void* small = engine::detail::AllocateRoutineFrame(100);
+    engine::detail::FreeRoutineFrame(small, 100);
+    // 100 and 120 bytes share a class; 300 does not.
+    void* other = engine::detail::AllocateRoutineFrame(300);
+    EXPECT_NE(other, small);
+    void* again = engine::detail::AllocateRoutineFrame(120);
+    EXPECT_EQ(again, small);
+    std::memset(again, 0xAB, 120);  // the whole requested size is usable
+    void* huge = engine::detail::AllocateRoutineFrame(1 << 20);
+    std::memset(huge, 0xCD, 1 << 20);
+    engine::detail::FreeRoutineFrame(huge, 1 << 20);
+    engine::detail::FreeRoutineFrame(again, 120);
+    engine::detail::FreeRoutineFrame(other, 300);
+    engine::detail::FreeRoutineFrame(nullptr, 64);
+}
