@@ -86,6 +86,17 @@ std::string TweenCore::Describe() const {
 TweenManager::TweenManager(World& world) : world_(world), serial_(g_nextSerial++) {
     nextLive_ = g_live;
     g_live = this;
+    ReserveLane(kLaneReserve);
+}
+
+void TweenManager::ReserveLane(size_t n) {
+    FloatLane& l = lane_;
+    // Regrouping swaps each lane array with its scratch twin, so both need the room.
+    auto room = [n](auto&... v) { (v.reserve(n), ...); };
+    room(l.slot, l.position, l.delay, l.duration, l.total, l.loops, l.loopType, l.ease, l.unscaled, l.targeted,
+         l.overshoot, l.start, l.end, l.setter, l.nextPosition, l.progress, l.increment, l.value, l.done);
+    room(laneOf_, laneScratch_, laneScratchU32_, laneScratchF64_, laneScratchI32_, laneScratchU8_, laneScratchF32_,
+         laneScratchPtr_);
 }
 
 TweenManager::~TweenManager() {

@@ -112,6 +112,10 @@ private:
         bool regroup = false;
         size_t size() const { return slot.size(); }
     };
+    // Room made up front, so that the lane filling up in play takes nothing from the heap; a
+    // large level runs a couple of hundred float tweens at once.
+    static constexpr size_t kLaneReserve = 512;
+    void ReserveLane(size_t n);
     bool LaneEligible(const detail::TweenCore& t) const;
     void JoinLane(detail::TweenCore& t);
     void LeaveLane(detail::TweenCore& t);
