@@ -28,8 +28,9 @@ namespace {
 [[maybe_unused]] const bool kBulletPooled = detail::UseBulletMemoryPool();
 
 // Room for a large level's colliders and bodies from the start, so that bricks and effects coming
-// into play mid-level find proxies (and their lists) ready; past that they come in chunks.
-constexpr size_t kColliderChunks = 24, kBodyChunks = 8;
+// into play mid-level find proxies (and their lists) ready; past that they come in chunks. The
+// largest shipped level has a little over 300 bodies in play at its peak.
+constexpr size_t kColliderChunks = 24, kBodyChunks = 16;
 
 // Colliders inside one body's compound shape: layers and per-pair ignoring are decided per child.
 bool ChildPairAllowed(const btCollisionShape* s0, const btCollisionShape* s1) {
