@@ -57,6 +57,21 @@ TEST_F(MenusTest, ShippedManagerUIStartsAndRunsAReload) {
 
 namespace {
 
+// The shipped manager UI made at the current screen size and started as the game starts it, then
+// given settleFrames frames to lay itself out.
+class ShippedUiTest : public MenusTest {
+protected:
+    engine::SceneObject* StartShippedUi(int settleFrames = 2) {
+        engine::SceneObject* ui = engine::InstantiateTemplate("templates/ui/ManagerUI.template.json");
+        auto* menu = ui->GetComponent<MenuManager>();
+        Frames(1);
+        settings->Initialize();
+        menu->Initialize();
+        if (settleFrames > 0) Frames(settleFrames);
+        return ui;
+    }
+};
+
 struct Box {
     std::string name;
     engine::Rect r;
@@ -116,7 +131,7 @@ std::vector<Box> HudDrawn(engine::SceneObject* ui) {
 
 }  // namespace
 
-TEST_F(MenusTest, HudElementsNeverOverlapOnAWideOrANarrowScreen) {
+TEST_F(ShippedUiTest, HudElementsNeverOverlapOnAWideOrANarrowScreen) {
     app::RegisterAllTypes();
     engine::Content::SetRoot(BRICK_SOURCE_DIR "/content");
     // The shipped tables, so that the currency counters are built as in the game.
@@ -128,12 +143,7 @@ TEST_F(MenusTest, HudElementsNeverOverlapOnAWideOrANarrowScreen) {
     for (auto [w, h] : {std::pair{1280, 720}, std::pair{720, 1280}, std::pair{1920, 1080}}) {
         SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
         engine::Screen::SetResolution(w, h);
-        engine::SceneObject* ui = engine::InstantiateTemplate("templates/ui/ManagerUI.template.json");
-        auto* menu = ui->GetComponent<MenuManager>();
-        Frames(1);
-        settings->Initialize();
-        menu->Initialize();
-        Frames(2);
+        engine::SceneObject* ui = StartShippedUi();
         std::vector<Box> boxes = HudBoxes(ui);
         ASSERT_GE(boxes.size(), 6u);
         EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(), [](const Box& b) { return b.name.find("Currency") != std::string::npos; }))
@@ -154,7 +164,7 @@ TEST_F(MenusTest, HudElementsNeverOverlapOnAWideOrANarrowScreen) {
 // A castle's hit points are a world label: wherever the castle stands on the screen, the label is
 // drawn whole on it and on none of the HUD's pieces (the far castle comes up under the level
 // badge as the camera follows the player).
-TEST_F(MenusTest, CastleLabelsKeepOffTheHudWhereverTheCastleStands) {
+TEST_F(ShippedUiTest, CastleLabelsKeepOffTheHudWhereverTheCastleStands) {
     app::RegisterAllTypes();
     engine::Content::SetRoot(BRICK_SOURCE_DIR "/content");
     auto& db = engine::AssetDatabase::Get();
@@ -182,12 +192,7 @@ TEST_F(MenusTest, CastleLabelsKeepOffTheHudWhereverTheCastleStands) {
     for (auto [w, h] : {std::pair{1280, 720}, std::pair{720, 1280}, std::pair{1920, 1080}}) {
         SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
         engine::Screen::SetResolution(w, h);
-        engine::SceneObject* ui = engine::InstantiateTemplate("templates/ui/ManagerUI.template.json");
-        auto* menu = ui->GetComponent<MenuManager>();
-        Frames(1);
-        settings->Initialize();
-        menu->Initialize();
-        Frames(2);
+        engine::SceneObject* ui = StartShippedUi();
         const std::vector<Box> boxes = HudDrawn(ui);
         ASSERT_TRUE(std::any_of(boxes.begin(), boxes.end(), [](const Box& b) { return b.name == "Amount"; }))
             << "the coin counter's number is among them";
@@ -217,14 +222,11 @@ TEST_F(MenusTest, CastleLabelsKeepOffTheHudWhereverTheCastleStands) {
     }
 }
 
-TEST_F(MenusTest, ProgressBarFollowsTheLevelGoal) {
+TEST_F(ShippedUiTest, ProgressBarFollowsTheLevelGoal) {
     app::RegisterAllTypes();
     engine::Content::SetRoot(BRICK_SOURCE_DIR "/content");
-    engine::SceneObject* ui = engine::InstantiateTemplate("templates/ui/ManagerUI.template.json");
+    engine::SceneObject* ui = StartShippedUi(0);
     auto* menu = ui->GetComponent<MenuManager>();
-    Frames(1);
-    settings->Initialize();
-    menu->Initialize();
     GamePanel* game = menu->GetGamePanel();
     ASSERT_TRUE(game->progressFill);
     Tandrix::Managers::Events::IntArgs half(500);
@@ -240,16 +242,11 @@ TEST_F(MenusTest, ProgressBarFollowsTheLevelGoal) {
 
 // The shop's cards stand in a column at the side of a wide screen and in a row along the bottom of
 // a tall one, and go back when the window turns wide again.
-TEST_F(MenusTest, ShopCardsFollowTheScreensShape) {
+TEST_F(ShippedUiTest, ShopCardsFollowTheScreensShape) {
     app::RegisterAllTypes();
     engine::Content::SetRoot(BRICK_SOURCE_DIR "/content");
     engine::Screen::SetResolution(1280, 720);
-    engine::SceneObject* ui = engine::InstantiateTemplate("templates/ui/ManagerUI.template.json");
-    auto* menu = ui->GetComponent<MenuManager>();
-    Frames(1);
-    settings->Initialize();
-    menu->Initialize();
-    Frames(2);
+    engine::SceneObject* ui = StartShippedUi();
     engine::Transform* panel = ui->transform().Find("TutorialPanel")->Find("UpgradePanel");
     ASSERT_NE(panel, nullptr);
     auto cards = [&] {
